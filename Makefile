@@ -1,0 +1,35 @@
+# make run   installs what is missing, builds, packs samples/ and opens the package.
+# make test  installs what is missing, builds and runs every test.
+# make build builds without running anything: build/bin/quillspan, build/bin/quillspan-stub.exe.
+SHELL := /bin/bash
+ROOT := $(CURDIR)
+BUILD := $(ROOT)/build
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build run test clean
+
+deps:
+	@if [ "$$(id -u)" = 0 ]; then ./scripts/install-deps.sh; else echo "(not root: skipping package installation)"; fi
+
+build: deps
+	cmake -S . -B $(BUILD)/win -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+	cmake --build $(BUILD)/win -j $(JOBS)
+	cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUILLSPAN_STUB_EXE=$(BUILD)/win/bin/quillspan-stub.exe >/dev/null
+	cmake --build $(BUILD)/native -j $(JOBS)
+	mkdir -p $(BUILD)/bin
+	cp $(BUILD)/native/bin/quillspan $(BUILD)/win/bin/quillspan-stub.exe \
+	  $(BUILD)/win/bin/quillspan.exe $(BUILD)/bin/
+	@echo "stub: $$(stat -c %s $(BUILD)/bin/quillspan-stub.exe) bytes"
+
+test: build
+	ctest --test-dir $(BUILD)/native --output-on-failure -j $(JOBS)
+	QUILLSPAN_OWN_XVFB=1 ./scripts/with-xvfb.sh \
+	  ctest --test-dir $(BUILD)/win --output-on-failure -j $(JOBS)
+
+run: build
+	./scripts/run-sample.sh
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,35 @@
+#pragma once
+// A seekable source of package bytes: the stub's own file on Windows, a FILE on the
+// packer's side, memory in tests and the fuzzer.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillspan {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::int64_t Size() = 0;
+  virtual std::int64_t Position() = 0;
+  // Throws EReadError when the position cannot be set.
+  virtual void Seek(std::int64_t offset) = 0;
+  // Returns the bytes read: fewer than count only at the end. Throws EReadError on I/O errors.
+  virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+};
+
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  std::int64_t Size() override { return static_cast<std::int64_t>(bytes_.size()); }
+  std::int64_t Position() override { return position_; }
+  void Seek(std::int64_t offset) override;
+  std::size_t Read(void* buffer, std::size_t count) override;
+
+ private:
+  std::string_view bytes_;
+  std::int64_t position_ = 0;
+};
+
+}  // namespace quillspan

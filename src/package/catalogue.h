@@ -1,0 +1,55 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "byte_source.h"
+#include "package_header.h"
+
+namespace quillspan {
+
+struct TZData {
+  std::string Name;       // plain file name, ANSI
+  std::int32_t Size = 0;  // body length
+  std::int32_t Age = 0;   // MS-DOS local date and time
+};
+
+// The files of one folder, in record order. Indexes past the end are tolerated.
+class TZDataList {
+ public:
+  void AddEntry(std::string name, std::int32_t size, std::int32_t age);
+  void DeleteEntry(std::size_t index);
+  // Selector 0: Size, 1: Age, anything else (or an index past the end): -1.
+  std::int32_t EntryValue(std::size_t index, int selector) const;
+  std::string EntryName(std::size_t index) const;
+  std::size_t Count() const { return entries_.size(); }
+  const TZData& operator[](std::size_t index) const { return entries_[index]; }
+
+ private:
+  std::vector<TZData> entries_;
+};
+
+// Two parallel lists indexed by folder number; folder 0 is the destination root.
+// FolderList texts are relative and end in one backslash (the root's is empty).
+struct Catalogue {
+  std::vector<std::string> FolderList;
+  std::vector<TZDataList> FileLists;
+
+  // Empties both lists and makes the root's entries.
+  void Reset();
+};
+
+// Called for each folder record with the record's path as stored, after its FolderList
+// entry was appended and before its TZDataList is. Returns false to stop reading.
+using FolderRecordHandler = std::function<bool(const std::string& recordPath)>;
+
+// Reads the records from header.CatalogueStart while the position is before
+// header.DataStart, into catalogue (which is Reset first). Returns false when onFolder
+// stopped it. Throws ETruncated when the file ends inside the catalogue.
+// Leaves source where the catalogue ends.
+bool ReadCatalogueRecords(ByteSource& source, const PackageHeader& header,
+                          Catalogue& catalogue, const FolderRecordHandler& onFolder);
+
+}  // namespace quillspan

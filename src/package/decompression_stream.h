@@ -1,0 +1,44 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "byte_source.h"
+
+namespace quillspan {
+
+// Inflates the payload (one zlib stream) from source, from the position source has when
+// the stream is made. Reads continue where the last one stopped; the source is put back
+// there if someone else moved it. Not copyable: it owns zlib's state.
+class TDecompressionStream {
+ public:
+  // Throws EDecompression when zlib cannot be initialised.
+  explicit TDecompressionStream(ByteSource& source);
+  ~TDecompressionStream();
+  TDecompressionStream(const TDecompressionStream&) = delete;
+  TDecompressionStream& operator=(const TDecompressionStream&) = delete;
+
+  // Returns count, or fewer when the compressed stream or the source ended.
+  // Throws EDecompression on corrupt data or a wrong check value.
+  std::size_t Read(void* buffer, std::size_t count);
+
+  // True once the zlib stream has ended and its check value matched.
+  bool Finished() const;
+
+  // Raised after each refill of the compressed input (kInputChunk bytes), inside Read.
+  std::function<void()> OnProgress;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Moves one body of `size` bytes out of the stream in chunks of kTransferChunk, handing
+// each chunk to sink (which may be empty, to skip). After each chunk, stops early when
+// shouldStop (if given) returns true. Throws EOutOfBuffer when the payload ends first.
+void CopyBody(TDecompressionStream& stream, std::int64_t size,
+              const std::function<void(const void*, std::size_t)>& sink,
+              const std::function<bool()>& shouldStop = {});
+
+}  // namespace quillspan

@@ -1,0 +1,64 @@
+#include "package_header.h"
+
+#include "errors.h"
+#include "format.h"
+#include "record_reader.h"
+
+namespace quillspan {
+namespace {
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ParsePackageHeader(ByteSource& source, PackageHeader& header) {
+  RecordReader trailer(source, "trailer");
+  const std::int64_t size = source.Size();
+  if (size < static_cast<std::int64_t>(kTrailerSize)) {
+    throw ETruncated("the file is too short to hold a package trailer");
+  }
+  source.Seek(size - static_cast<std::int64_t>(kTrailerSize));
+  const std::int32_t headerOffset = trailer.Int32();
+
+  RecordReader reader(source, "header");
+  if (headerOffset < 0) throw ETruncated("the trailer points before the start of the file");
+  source.Seek(headerOffset);
+  header.DataStart = reader.Int32();
+  const std::int64_t rewindPoint = source.Position();
+
+  // The tag is optional: a byte 7 followed by "version" in any case. Anything else was the
+  // first byte of RequiredBytes, so go back.
+  bool tagged = false;
+  std::uint8_t first = 0;
+  if (source.Read(&first, 1) == 1 && first == kTagLength) {
+    char tag[kTagLength];
+    if (source.Read(tag, kTagLength) == kTagLength &&
+        EqualsIgnoringAsciiCase(std::string_view(tag, kTagLength), kVersionTag)) {
+      header.FormatVersion = reader.Byte();
+      tagged = true;
+    }
+  }
+  if (!tagged) source.Seek(rewindPoint);
+  if (header.FormatVersion == kVersionWithWait) header.WaitForProgram = reader.Byte();
+
+  header.RequiredBytes = reader.Int32();
+  std::string program = reader.Text();
+  if (program == kNoProgram) {
+    header.ProgramFieldIsNono = true;
+  } else {
+    header.LaunchName = std::move(program);
+  }
+  const std::string folder = reader.Text();
+  header.DefaultFolder = folder.size() > 1 ? folder.substr(1) : std::string();
+  header.Title = reader.Text();
+  header.CatalogueStart = static_cast<std::int32_t>(source.Position());
+}
+
+}  // namespace quillspan

@@ -1,0 +1,24 @@
+#pragma once
+// Reading the package's primitive fields; every read that comes up short is ETruncated.
+#include <cstdint>
+#include <string>
+
+#include "byte_source.h"
+
+namespace quillspan {
+
+class RecordReader {
+ public:
+  RecordReader(ByteSource& source, const char* where) : source_(source), where_(where) {}
+  void ReadExact(void* buffer, std::size_t count);
+  std::uint8_t Byte();
+  std::int32_t Int32();
+  // A length byte and that many bytes of text.
+  std::string Text();
+
+ private:
+  ByteSource& source_;
+  const char* where_;  // names the region in the error: "header", "catalogue", ...
+};
+
+}  // namespace quillspan

@@ -1,0 +1,20 @@
+#pragma once
+#include <windows.h>
+
+#include <stdexcept>
+
+namespace quillspan::win {
+
+// A failed Win32 call, with the code GetLastError gave.
+class EWin32Error : public std::runtime_error {
+ public:
+  EWin32Error(const char* call, DWORD code) : std::runtime_error(call), code_(code) {}
+  DWORD Code() const { return code_; }
+
+ private:
+  DWORD code_;
+};
+
+[[noreturn]] inline void ThrowLastError(const char* call) { throw EWin32Error(call, GetLastError()); }
+
+}  // namespace quillspan::win
