@@ -1,0 +1,241 @@
+// Construction, settings, Rebuild, the node primitives and the tree view's notifications.
+#include "dirtree/full_tree.h"
+
+#include "dirtree/tree_update.h"
+#include "win/win_error.h"
+
+namespace quillspan::dirtree {
+namespace {
+
+constexpr UINT_PTR kSubclassId = 1;
+
+// Fixed settings: read-only labels (no TVS_EDITLABELS), no sorting by the control,
+// buttons, lines and root lines, the selection hidden without the focus (no
+// TVS_SHOWSELALWAYS). Dragging is off, so a press on a label selects at once instead of
+// waiting to see whether a drag begins.
+constexpr DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES |
+                             TVS_LINESATROOT | TVS_DISABLEDRAGDROP;
+
+}  // namespace
+
+TFullTree::TFullTree(HWND parent, const RECT& bounds, int controlId, DriveServices drives)
+    : drives_(std::move(drives)) {
+  const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES};
+  InitCommonControlsEx(&controls);
+  tree_.reset(CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"", kTreeStyle, bounds.left,
+                              bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                              parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)),
+                              GetModuleHandleW(nullptr), nullptr));
+  if (!tree_) win::ThrowLastError("CreateWindowExW");
+  SetWindowSubclass(tree_.get(), &TFullTree::TreeProc, kSubclassId,
+                    reinterpret_cast<DWORD_PTR>(this));
+  InitImages();
+  Rebuild();
+}
+
+TFullTree::~TFullTree() {
+  if (!tree_) return;
+  // Destroy the tree view before the nodes its items point at.
+  win::UniqueWindow dying(tree_.release());
+  RemoveWindowSubclass(dying.get(), &TFullTree::TreeProc, kSubclassId);
+}
+
+void TFullTree::InitImages() {
+  images_ = LoadSystemImages();
+  // The list belongs to the shell; the tree view never frees an image list it is given.
+  if (images_.List && images_.List != attachedList_) {
+    TreeView_SetImageList(tree_.get(), images_.List, TVSIL_NORMAL);
+    attachedList_ = images_.List;
+  }
+}
+
+void TFullTree::SetMask(const std::wstring& mask) {
+  if (mask == settings_.Mask) return;
+  settings_.Mask = mask;
+  Rebuild();
+}
+
+void TFullTree::SetFileType(TFileType fileType) {
+  if (fileType == settings_.FileType) return;
+  settings_.FileType = fileType;
+  Rebuild();
+}
+
+void TFullTree::SetReadFiles(bool readFiles) {
+  if (readFiles == settings_.ReadFiles) return;
+  settings_.ReadFiles = readFiles;
+  Rebuild();
+}
+
+void TFullTree::SetIndent(int pixels) { TreeView_SetIndent(tree_.get(), pixels); }
+
+void TFullTree::Rebuild() {
+  UpdateLock update(*this);
+  TreeView_DeleteAllItems(tree_.get());
+  computer_.reset();
+
+  auto computer = std::make_unique<TreeNode>();
+  computer->Info = {nkComputer, 0};
+  computer->Text = L"Computador";
+  InsertItem(TVI_ROOT, *computer);
+  computer_ = std::move(computer);
+
+  const DWORD mask = drives_.LogicalDrives();
+  for (int i = 0; i < 26; ++i)
+    if (mask & (1u << i)) AddDrive(static_cast<wchar_t>(L'a' + i));
+  ExpandOneLevel(*computer_);
+}
+
+void TFullTree::AddDrive(wchar_t letter) {
+  switch (drives_.DriveType(letter)) {
+    case DRIVE_REMOVABLE:
+      // Not touched until opened, so that an idle floppy is not spun up.
+      AddNode(*computer_, nkDrive, kDriveMediaCanChange, DriveText(letter, L"[]"));
+      break;
+    case DRIVE_CDROM:
+      AddNode(*computer_, nkDrive, kDriveMediaCanChange,
+              DriveText(letter, FormatDriveLabel(letter, drives_.VolumeLabel(letter))));
+      break;
+    case DRIVE_FIXED:
+    case DRIVE_REMOTE:
+    case DRIVE_RAMDISK:
+      AddNode(*computer_, nkDrive, 0,
+              DriveText(letter, FormatDriveLabel(letter, drives_.VolumeLabel(letter))));
+      break;
+    default:  // unknown, no root directory: no node
+      break;
+  }
+}
+
+TreeNode& TFullTree::AddNode(TreeNode& parent, TNodeKind kind, std::uint32_t flags,
+                             std::wstring text) {
+  auto node = std::make_unique<TreeNode>();
+  node->Info = {kind, flags};
+  node->Text = std::move(text);
+  node->Parent = &parent;
+  InsertItem(parent.Item, *node);
+  return *parent.Children.emplace_back(std::move(node));
+}
+
+void TFullTree::InsertItem(HTREEITEM parent, TreeNode& node) {
+  TVINSERTSTRUCTW insert{};
+  insert.hParent = parent;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  insert.item.pszText = node.Text.data();
+  // Asked for through TVN_GETDISPINFO each time the node is drawn, never stored.
+  insert.item.iImage = insert.item.iSelectedImage = I_IMAGECALLBACK;
+  insert.item.lParam = reinterpret_cast<LPARAM>(&node);
+  node.Item = TreeView_InsertItem(tree_.get(), &insert);
+  if (!node.Item) win::ThrowLastError("TVM_INSERTITEMW");
+}
+
+void TFullTree::DeleteChildren(TreeNode& node) {
+  if (node.Children.empty()) return;
+  const HWND tree = tree_.get();
+  // The tree view moves a deleted selection to the next sibling, one deletion after the
+  // other; moving it to the node first ends where that would end, in one step.
+  for (const TreeNode* selected = NodeOf(TreeView_GetSelection(tree)); selected;
+       selected = selected->Parent) {
+    if (selected->Parent == &node) {
+      Select(node);
+      break;
+    }
+  }
+  for (auto child = node.Children.rbegin(); child != node.Children.rend(); ++child)
+    TreeView_DeleteItem(tree, (*child)->Item);
+  node.Children.clear();
+  // A node without children is collapsed; otherwise a later read would show under a node
+  // the tree view still thinks open, without the tree view laying it out.
+  if (IsExpanded(node)) {
+    TVITEMW item{};
+    item.mask = TVIF_STATE | TVIF_HANDLE;
+    item.hItem = node.Item;
+    item.stateMask = TVIS_EXPANDED;
+    TreeView_SetItem(tree, &item);
+  }
+}
+
+void TFullTree::SetNodeText(TreeNode& node, std::wstring text) {
+  node.Text = std::move(text);
+  TVITEMW item{};
+  item.mask = TVIF_TEXT | TVIF_HANDLE;
+  item.hItem = node.Item;
+  item.pszText = node.Text.data();
+  TreeView_SetItem(tree_.get(), &item);
+}
+
+void TFullTree::Select(const TreeNode& node) { TreeView_SelectItem(tree_.get(), node.Item); }
+
+TreeNode* TFullTree::NodeOf(HTREEITEM handle) const {
+  if (!handle) return nullptr;
+  TVITEMW item{};
+  item.mask = TVIF_PARAM | TVIF_HANDLE;
+  item.hItem = handle;
+  if (!TreeView_GetItem(tree_.get(), &item)) return nullptr;
+  return reinterpret_cast<TreeNode*>(item.lParam);
+}
+
+bool TFullTree::IsExpanded(const TreeNode& node) const {
+  return TreeView_GetItemState(tree_.get(), node.Item, TVIS_EXPANDED) & TVIS_EXPANDED;
+}
+
+bool TFullTree::HandleNotify(NMHDR* header, LRESULT& result) {
+  if (!tree_ || !header || header->hwndFrom != tree_.get()) return false;
+  result = 0;
+  try {
+    switch (header->code) {
+      case TVN_ITEMEXPANDINGW: {
+        const auto* change = reinterpret_cast<const NMTREEVIEWW*>(header);
+        auto* node = reinterpret_cast<TreeNode*>(change->itemNew.lParam);
+        // TRUE refuses the expansion.
+        if (node && !changingByCode_ && (change->action & TVE_TOGGLE) == TVE_EXPAND)
+          result = CanExpand(*node) ? FALSE : TRUE;
+        break;
+      }
+      case TVN_ITEMEXPANDEDW: {
+        const auto* change = reinterpret_cast<const NMTREEVIEWW*>(header);
+        auto* node = reinterpret_cast<TreeNode*>(change->itemNew.lParam);
+        if (node && !changingByCode_ && (change->action & TVE_TOGGLE) == TVE_COLLAPSE)
+          Collapse(*node);
+        break;
+      }
+      case TVN_GETDISPINFOW: {
+        auto* info = reinterpret_cast<NMTVDISPINFOW*>(header);
+        if (const auto* node = reinterpret_cast<const TreeNode*>(info->item.lParam))
+          GetNodeImage(*node, info->item.state & TVIS_EXPANDED, info->item);
+        break;
+      }
+      default:
+        break;
+    }
+  } catch (...) {
+    // The control shows no messages: a read that fails part way leaves what it added.
+  }
+  return true;
+}
+
+void TFullTree::GetNodeImage(const TreeNode& node, bool expanded, TVITEMW& item) const {
+  int index;
+  switch (node.Kind()) {
+    case nkComputer:
+      index = images_.ComputerImage;
+      break;
+    case nkDrive:
+      index = SystemIconIndex(DriveRoot(node.Letter()), false);
+      break;
+    case nkFolder:
+    case nkFile: {
+      std::wstring path = PathOf(node);
+      if (path.back() == L'\\') path.pop_back();
+      index = SystemIconIndex(path, expanded);
+      break;
+    }
+    default:
+      return;
+  }
+  if (item.mask & TVIF_IMAGE) item.iImage = index;
+  if (item.mask & TVIF_SELECTEDIMAGE) item.iSelectedImage = index;
+}
+
+}  // namespace quillspan::dirtree
