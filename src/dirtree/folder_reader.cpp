@@ -1,6 +1,7 @@
 #include "dirtree/folder_reader.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "dirtree/folder_listing.h"
@@ -31,41 +32,39 @@ std::vector<ListedEntry> ReadFolder(const std::wstring& folder, const ListingSet
   const std::uint32_t searchAttr = settings.FileType.SearchAttr();
   const std::vector<std::wstring_view> patterns =
       settings.ReadFiles ? SplitMask(settings.Mask) : std::vector<std::wstring_view>{};
-  // The folder pass lists "*.*" anyway; a "*.*" pattern takes its files from that same
-  // pass instead of listing the folder a second time.
-  const bool filesFromFolderPass =
-      std::find(patterns.begin(), patterns.end(), kAllEntries) != patterns.end();
+  // The folder pass lists "*.*" anyway; each "*.*" pattern takes its files from that same
+  // pass instead of listing the folder again.
+  const auto allEntriesPatterns = std::count(patterns.begin(), patterns.end(), kAllEntries);
 
-  std::vector<ListedEntry> folders;
-  std::vector<ListedEntry> allFiles;
+  std::vector<ListedEntry> entries;  // the folders, then the files
+  std::vector<ListedEntry> files;
   ListFolder(folder + std::wstring(kAllEntries), searchAttr, [&](const WIN32_FIND_DATAW& entry) {
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (!IsDotEntry(entry.cFileName))
-        folders.push_back({entry.cFileName, nkFolder, entry.dwFileAttributes, false});
-    } else if (filesFromFolderPass && PassesFileTest(entry.dwFileAttributes, settings.FileType)) {
-      allFiles.push_back({entry.cFileName, nkFile, entry.dwFileAttributes, false});
+        entries.push_back({entry.cFileName, {}, nkFolder, entry.dwFileAttributes, false});
+    } else if (PassesFileTest(entry.dwFileAttributes, settings.FileType)) {
+      for (auto i = allEntriesPatterns; i > 0; --i)
+        files.push_back({entry.cFileName, {}, nkFile, entry.dwFileAttributes, false});
     }
     return true;
   });
-  for (ListedEntry& sub : folders) sub.HasEntries = HasEntries(folder + sub.Name + L'\\', searchAttr);
+  for (ListedEntry& sub : entries) sub.HasEntries = HasEntries(folder + sub.Name + L'\\', searchAttr);
 
-  std::vector<ListedEntry> entries = std::move(folders);
   for (std::wstring_view pattern : patterns) {
-    if (pattern.empty()) continue;  // matches nothing
-    if (pattern == kAllEntries) {
-      entries.insert(entries.end(), allFiles.begin(), allFiles.end());
-      continue;
-    }
+    if (pattern.empty() || pattern == kAllEntries) continue;  // an empty one matches nothing
     ListFolder(folder + std::wstring(pattern), searchAttr, [&](const WIN32_FIND_DATAW& entry) {
       if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
           PassesFileTest(entry.dwFileAttributes, settings.FileType))
-        entries.push_back({entry.cFileName, nkFile, entry.dwFileAttributes, false});
+        files.push_back({entry.cFileName, {}, nkFile, entry.dwFileAttributes, false});
       return true;
     });
   }
+  entries.insert(entries.end(), std::make_move_iterator(files.begin()),
+                 std::make_move_iterator(files.end()));
 
+  for (ListedEntry& entry : entries) entry.Key = SortKey(entry.Name);
   std::stable_sort(entries.begin(), entries.end(), [](const ListedEntry& a, const ListedEntry& b) {
-    return CompareNodes(a.Kind, a.Name, b.Kind, b.Name) < 0;
+    return CompareNodes(a.Kind, a.Key, b.Kind, b.Key) < 0;
   });
   return entries;
 }

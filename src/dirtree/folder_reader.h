@@ -18,6 +18,7 @@ struct ListingSettings {
 
 struct ListedEntry {
   std::wstring Name;  // as the directory listing spelled it
+  std::string Key;    // SortKey(Name)
   TNodeKind Kind;     // nkFolder or nkFile
   std::uint32_t Attributes;
   bool HasEntries;  // folders: something is listed inside, so it gets a placeholder

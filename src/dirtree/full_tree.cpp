@@ -2,12 +2,11 @@
 #include "dirtree/full_tree.h"
 
 #include "dirtree/tree_update.h"
+#include "package/path_text.h"
 #include "win/win_error.h"
 
 namespace quillspan::dirtree {
 namespace {
-
-constexpr UINT_PTR kSubclassId = 1;
 
 // Fixed settings: read-only labels (no TVS_EDITLABELS), no sorting by the control,
 // buttons, lines and root lines, the selection hidden without the focus (no
@@ -27,8 +26,12 @@ TFullTree::TFullTree(HWND parent, const RECT& bounds, int controlId, DriveServic
                               parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)),
                               GetModuleHandleW(nullptr), nullptr));
   if (!tree_) win::ThrowLastError("CreateWindowExW");
-  SetWindowSubclass(tree_.get(), &TFullTree::TreeProc, kSubclassId,
-                    reinterpret_cast<DWORD_PTR>(this));
+  // Replacing the window procedure rather than SetWindowSubclass: under Wine the latter
+  // costs a server round trip on every message, which made filling a folder of 10,000
+  // entries take a second.
+  SetWindowLongPtrW(tree_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  treeViewProc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      tree_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TFullTree::TreeProc)));
   InitImages();
   Rebuild();
 }
@@ -37,7 +40,8 @@ TFullTree::~TFullTree() {
   if (!tree_) return;
   // Destroy the tree view before the nodes its items point at.
   win::UniqueWindow dying(tree_.release());
-  RemoveWindowSubclass(dying.get(), &TFullTree::TreeProc, kSubclassId);
+  SetWindowLongPtrW(dying.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(treeViewProc_));
+  SetWindowLongPtrW(dying.get(), GWLP_USERDATA, 0);
 }
 
 void TFullTree::InitImages() {
@@ -108,10 +112,11 @@ void TFullTree::AddDrive(wchar_t letter) {
 }
 
 TreeNode& TFullTree::AddNode(TreeNode& parent, TNodeKind kind, std::uint32_t flags,
-                             std::wstring text) {
+                             std::wstring text, std::string key) {
   auto node = std::make_unique<TreeNode>();
   node->Info = {kind, flags};
   node->Text = std::move(text);
+  node->Key = std::move(key);
   node->Parent = &parent;
   InsertItem(parent.Item, *node);
   return *parent.Children.emplace_back(std::move(node));
@@ -215,22 +220,21 @@ bool TFullTree::HandleNotify(NMHDR* header, LRESULT& result) {
   return true;
 }
 
-void TFullTree::GetNodeImage(const TreeNode& node, bool expanded, TVITEMW& item) const {
+void TFullTree::GetNodeImage(const TreeNode& node, bool expanded, TVITEMW& item) {
   int index;
   switch (node.Kind()) {
     case nkComputer:
       index = images_.ComputerImage;
       break;
     case nkDrive:
-      index = SystemIconIndex(DriveRoot(node.Letter()), false);
+      index = icons_.ForDrive(node.Letter());
       break;
     case nkFolder:
-    case nkFile: {
-      std::wstring path = PathOf(node);
-      if (path.back() == L'\\') path.pop_back();
-      index = SystemIconIndex(path, expanded);
+      index = icons_.ForFolder(StripSlash(PathOf(node)), expanded);
       break;
-    }
+    case nkFile:
+      index = icons_.ForFile(PathOf(node), node.Info.Flags);
+      break;
     default:
       return;
   }

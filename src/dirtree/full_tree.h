@@ -7,7 +7,7 @@
 // It owns a Win32 tree view made as a child of the window it is given. The tree view
 // reports expansions and asks for icons through WM_NOTIFY to that parent, so the parent
 // must hand the tree's notifications to HandleNotify. Mouse presses are seen by
-// subclassing the tree view.
+// subclassing the tree view (its GWLP_USERDATA holds the TFullTree).
 //
 // Paths: a drive is its lower-case letter, a colon and a backslash (c:\); a folder path
 // ends in a backslash; a file path does not; names are spelled as the listing gave them.
@@ -91,15 +91,15 @@ class TFullTree {
   // What the tree view's notifications and messages call.
   bool CanExpand(TreeNode& node);
   void Collapse(TreeNode& node);
-  void GetNodeImage(const TreeNode& node, bool expanded, TVITEMW& item) const;
+  void GetNodeImage(const TreeNode& node, bool expanded, TVITEMW& item);
   void MouseDown(POINT point);
   void DblClick() { doubleClicked_ = true; }
-  static LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                   UINT_PTR id, DWORD_PTR self);
+  static LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   void InitImages();
   void InsertItem(HTREEITEM parent, TreeNode& node);
-  TreeNode& AddNode(TreeNode& parent, TNodeKind kind, std::uint32_t flags, std::wstring text);
+  TreeNode& AddNode(TreeNode& parent, TNodeKind kind, std::uint32_t flags, std::wstring text,
+                    std::string key = {});
   void AddPlaceholder(TreeNode& node) { AddNode(node, nkPlaceholder, 0, {}); }
   void AddDrive(wchar_t letter);
   void DeleteChildren(TreeNode& node);
@@ -121,11 +121,13 @@ class TFullTree {
   DriveServices drives_;
   ListingSettings settings_;
   SystemImages images_;
+  ShellIcons icons_;
   HIMAGELIST attachedList_ = nullptr;
   std::unique_ptr<TreeNode> computer_;
   int updateDepth_ = 0;
   bool changingByCode_ = false;  // our own expand and collapse calls; hooks run directly
   bool doubleClicked_ = false;
+  WNDPROC treeViewProc_ = nullptr;  // the tree view's own procedure, behind TreeProc
   // Last, so that it goes first: the tree view's items point into computer_.
   win::UniqueWindow tree_;
 };

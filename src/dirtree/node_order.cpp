@@ -11,11 +11,24 @@ int CompareNames(std::wstring_view a, std::wstring_view b) {
          CSTR_EQUAL;
 }
 
-int CompareNodes(TNodeKind kindA, std::wstring_view textA, TNodeKind kindB,
-                 std::wstring_view textB) {
+std::string SortKey(std::wstring_view name) {
+  if (name.empty()) return {};
+  constexpr DWORD kFlags = LCMAP_SORTKEY | NORM_IGNORECASE;
+  const int length = static_cast<int>(name.size());
+  const int size = LCMapStringW(LOCALE_USER_DEFAULT, kFlags, name.data(), length, nullptr, 0);
+  if (size <= 0) return {};
+  // With LCMAP_SORTKEY the output is bytes, counted in bytes, ending in a zero byte.
+  std::string key(static_cast<size_t>(size), '\0');
+  LCMapStringW(LOCALE_USER_DEFAULT, kFlags, name.data(), length,
+               reinterpret_cast<wchar_t*>(key.data()), size);
+  key.pop_back();
+  return key;
+}
+
+int CompareNodes(TNodeKind kindA, const std::string& keyA, TNodeKind kindB,
+                 const std::string& keyB) {
   if (kindA != kindB) return static_cast<int>(kindA) - static_cast<int>(kindB);
-  if (kindA == nkDrive) return CompareNames(textA.substr(0, 1), textB.substr(0, 1));
-  return CompareNames(textA, textB);
+  return keyA.compare(keyB);
 }
 
 }  // namespace quillspan::dirtree

@@ -8,9 +8,9 @@ namespace quillspan::dirtree {
 // Each press reaches MouseDown after the tree view has handled it, so a left press on a
 // label has already selected its node; a double-click's second press comes as a
 // *BUTTONDBLCLK message, and for the left button DblClick runs before its MouseDown.
-LRESULT CALLBACK TFullTree::TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                     UINT_PTR id, DWORD_PTR self) {
-  auto& tree = *reinterpret_cast<TFullTree*>(self);
+LRESULT CALLBACK TFullTree::TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto& tree = *reinterpret_cast<TFullTree*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  const WNDPROC treeViewProc = tree.treeViewProc_;
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -18,7 +18,7 @@ LRESULT CALLBACK TFullTree::TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK: {
-      const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+      const LRESULT result = CallWindowProcW(treeViewProc, hwnd, message, wParam, lParam);
       try {
         if (message == WM_LBUTTONDBLCLK) tree.DblClick();
         tree.MouseDown({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
@@ -30,13 +30,14 @@ LRESULT CALLBACK TFullTree::TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     }
     case WM_NCDESTROY:
       // Destroyed with its parent: nothing of ours may touch the handle any more.
-      RemoveWindowSubclass(hwnd, &TFullTree::TreeProc, id);
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(treeViewProc));
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       tree.tree_.release();
       break;
     default:
       break;
   }
-  return DefSubclassProc(hwnd, message, wParam, lParam);
+  return CallWindowProcW(treeViewProc, hwnd, message, wParam, lParam);
 }
 
 void TFullTree::MouseDown(POINT point) {

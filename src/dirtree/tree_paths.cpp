@@ -35,9 +35,10 @@ TreeNode* TFullTree::FindChild(const TreeNode& node, std::wstring_view name, TNo
       children.begin(), children.end(), [](const auto& child) { return child->Kind() == nkFolder; });
   auto low = kind == nkFolder ? children.begin() : filesBegin;
   auto high = kind == nkFolder ? filesBegin : children.end();
+  const std::string key = SortKey(name);  // the comparison the children were sorted by
   while (low < high) {
     const auto middle = low + (high - low) / 2;
-    const int order = CompareNames((*middle)->Text, name);
+    const int order = (*middle)->Key.compare(key);
     if (order == 0) return middle->get();
     if (order < 0)
       low = middle + 1;

@@ -56,9 +56,11 @@ bool TFullTree::ReplacePlaceholder(TreeNode& node, HourglassCursor& hourglass) {
 }
 
 bool TFullTree::ReadInto(TreeNode& node) {
-  const std::vector<ListedEntry> entries = ReadFolder(PathOf(node), settings_);
-  for (const ListedEntry& entry : entries) {
-    TreeNode& child = AddNode(node, entry.Kind, entry.Attributes, entry.Name);
+  std::vector<ListedEntry> entries = ReadFolder(PathOf(node), settings_);
+  node.Children.reserve(entries.size());
+  for (ListedEntry& entry : entries) {
+    TreeNode& child =
+        AddNode(node, entry.Kind, entry.Attributes, std::move(entry.Name), std::move(entry.Key));
     if (entry.HasEntries) AddPlaceholder(child);
   }
   return !entries.empty();
