@@ -9,7 +9,9 @@ namespace quillspan::dirtree {
 // label has already selected its node; a double-click's second press comes as a
 // *BUTTONDBLCLK message, and for the left button DblClick runs before its MouseDown.
 LRESULT CALLBACK TFullTree::TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto& tree = *reinterpret_cast<TFullTree*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* owner = reinterpret_cast<TFullTree*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!owner) return DefWindowProcW(hwnd, message, wParam, lParam);  // never while attached
+  TFullTree& tree = *owner;
   const WNDPROC treeViewProc = tree.treeViewProc_;
   switch (message) {
     case WM_LBUTTONDOWN:

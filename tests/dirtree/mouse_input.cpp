@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "tree_host.h"
+
 namespace quillspan::dirtree::test {
 namespace {
 
@@ -27,6 +29,12 @@ LRESULT CALLBACK CountPresses(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
   if (IsPress(message)) ++*reinterpret_cast<int*>(counter);
   return result;
+}
+
+// Waits up to ms for something to arrive, then handles all that is queued.
+void WaitAndPump(DWORD ms) {
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
+  PumpMessages();
 }
 
 void Press(MouseButton button) {
@@ -62,31 +70,22 @@ void ClickAt(HWND tree, POINT client, MouseButton button, int presses) {
   ClientToScreen(tree, &screen);
   KeepApartFromLastClick(screen, button);
   SetCursorPos(screen.x, screen.y);
+  // Tests of other programs may open windows over ours meanwhile: put ours back on top.
+  for (int attempt = 0; attempt < 20 && WindowFromPoint(screen) != tree; ++attempt) {
+    SetWindowPos(GetAncestor(tree, GA_ROOT), HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    WaitAndPump(100);
+  }
   ASSERT_EQ(WindowFromPoint(screen), tree) << "another window covers the tree";
 
   int handled = 0;
   SetWindowSubclass(tree, &CountPresses, kCounterId, reinterpret_cast<DWORD_PTR>(&handled));
   for (int i = 0; i < presses; ++i) Press(button);
   const DWORD start = GetTickCount();
-  while (handled < presses && GetTickCount() - start < 5000) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
+  while (handled < presses && GetTickCount() - start < 5000) WaitAndPump(50);
   RemoveWindowSubclass(tree, &CountPresses, kCounterId);
   EXPECT_EQ(handled, presses) << "the tree view did not get every press";
-  // The releases that follow the last press.
-  for (int i = 0; i < 3; ++i) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
+  for (int i = 0; i < 3; ++i) WaitAndPump(20);  // the releases that follow the last press
 }
 
 POINT PointOn(HWND tree, HTREEITEM item, UINT part) {
