@@ -1,8 +1,7 @@
-// Construction, settings, Rebuild, the node primitives and the tree view's notifications.
+// Construction, settings, Rebuild and the node primitives.
 #include "dirtree/full_tree.h"
 
 #include "dirtree/tree_update.h"
-#include "package/path_text.h"
 #include "win/win_error.h"
 
 namespace quillspan::dirtree {
@@ -183,63 +182,6 @@ TreeNode* TFullTree::NodeOf(HTREEITEM handle) const {
 
 bool TFullTree::IsExpanded(const TreeNode& node) const {
   return TreeView_GetItemState(tree_.get(), node.Item, TVIS_EXPANDED) & TVIS_EXPANDED;
-}
-
-bool TFullTree::HandleNotify(NMHDR* header, LRESULT& result) {
-  if (!tree_ || !header || header->hwndFrom != tree_.get()) return false;
-  result = 0;
-  try {
-    switch (header->code) {
-      case TVN_ITEMEXPANDINGW: {
-        const auto* change = reinterpret_cast<const NMTREEVIEWW*>(header);
-        auto* node = reinterpret_cast<TreeNode*>(change->itemNew.lParam);
-        // TRUE refuses the expansion.
-        if (node && !changingByCode_ && (change->action & TVE_TOGGLE) == TVE_EXPAND)
-          result = CanExpand(*node) ? FALSE : TRUE;
-        break;
-      }
-      case TVN_ITEMEXPANDEDW: {
-        const auto* change = reinterpret_cast<const NMTREEVIEWW*>(header);
-        auto* node = reinterpret_cast<TreeNode*>(change->itemNew.lParam);
-        if (node && !changingByCode_ && (change->action & TVE_TOGGLE) == TVE_COLLAPSE)
-          Collapse(*node);
-        break;
-      }
-      case TVN_GETDISPINFOW: {
-        auto* info = reinterpret_cast<NMTVDISPINFOW*>(header);
-        if (const auto* node = reinterpret_cast<const TreeNode*>(info->item.lParam))
-          GetNodeImage(*node, info->item.state & TVIS_EXPANDED, info->item);
-        break;
-      }
-      default:
-        break;
-    }
-  } catch (...) {
-    // The control shows no messages: a read that fails part way leaves what it added.
-  }
-  return true;
-}
-
-void TFullTree::GetNodeImage(const TreeNode& node, bool expanded, TVITEMW& item) {
-  int index;
-  switch (node.Kind()) {
-    case nkComputer:
-      index = images_.ComputerImage;
-      break;
-    case nkDrive:
-      index = icons_.ForDrive(node.Letter());
-      break;
-    case nkFolder:
-      index = icons_.ForFolder(StripSlash(PathOf(node)), expanded);
-      break;
-    case nkFile:
-      index = icons_.ForFile(PathOf(node), node.Info.Flags);
-      break;
-    default:
-      return;
-  }
-  if (item.mask & TVIF_IMAGE) item.iImage = index;
-  if (item.mask & TVIF_SELECTEDIMAGE) item.iSelectedImage = index;
 }
 
 }  // namespace quillspan::dirtree

@@ -52,7 +52,7 @@ void TFullTree::SelectPath(std::wstring_view path) {
   UpdateLock update(*this);
   // Only a path with a drive letter can be walked: relative and network paths change
   // nothing.
-  if (path.size() < 2 || path[1] != L':') return;
+  if (!computer_ || path.size() < 2 || path[1] != L':') return;
   const std::wstring_view drivePart = path.substr(0, 2);
   TreeNode* current = nullptr;
   for (const auto& drive : computer_->Children) {

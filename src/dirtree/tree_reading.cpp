@@ -75,7 +75,9 @@ void TFullTree::Collapse(TreeNode& node) {
 }
 
 bool TFullTree::ExpandOneLevel(TreeNode& node) {
-  // The tree view expands only a node that has children, and only then asks.
+  // TVM_EXPAND sends TVN_ITEMEXPANDING only the first time a node opens (until
+  // TVIS_EXPANDEDONCE is set), so expansions in code run CanExpand here themselves. Like
+  // the tree view, expand only a node that has children.
   if (node.Children.empty() || !CanExpand(node) || node.Children.empty()) return false;
   CodeChange change(*this);
   TreeView_Expand(tree_.get(), node.Item, TVE_EXPAND);
