@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "errors.h"
@@ -17,6 +19,7 @@ struct TDecompressionStream::State {
   std::vector<unsigned char> input;
   z_stream zs{};
   bool ended = false;  // the zlib stream is complete: never ask for more input
+  std::string failure;  // zlib refused the data: every later read fails the same way
 };
 
 TDecompressionStream::TDecompressionStream(ByteSource& source)
@@ -29,8 +32,11 @@ TDecompressionStream::~TDecompressionStream() { inflateEnd(&state_->zs); }
 
 std::size_t TDecompressionStream::Read(void* buffer, std::size_t count) {
   State& s = *state_;
+  if (!s.failure.empty()) throw EDecompression(s.failure);
   if (s.source.Position() != s.sourcePosition) s.source.Seek(s.sourcePosition);
   s.zs.next_out = static_cast<Bytef*>(buffer);
+  // zlib counts output in 32 bits; a larger request is served in part.
+  count = std::min<std::size_t>(count, std::numeric_limits<uInt>::max());
   s.zs.avail_out = static_cast<uInt>(count);
   while (s.zs.avail_out > 0 && !s.ended) {
     if (s.zs.avail_in == 0) {
@@ -47,7 +53,8 @@ std::size_t TDecompressionStream::Read(void* buffer, std::size_t count) {
     if (rc == Z_STREAM_END) {
       s.ended = true;
     } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
-      throw EDecompression(s.zs.msg ? s.zs.msg : "corrupt compressed data");
+      s.failure = s.zs.msg ? s.zs.msg : "corrupt compressed data";
+      throw EDecompression(s.failure);
     }
   }
   return count - s.zs.avail_out;

@@ -37,9 +37,9 @@ void ParsePackageHeader(ByteSource& source, PackageHeader& header) {
   // first byte of RequiredBytes, so go back.
   bool tagged = false;
   std::uint8_t first = 0;
-  if (source.Read(&first, 1) == 1 && first == kTagLength) {
+  if (reader.ReadUpTo(&first, 1) == 1 && first == kTagLength) {
     char tag[kTagLength];
-    if (source.Read(tag, kTagLength) == kTagLength &&
+    if (reader.ReadUpTo(tag, kTagLength) == kTagLength &&
         EqualsIgnoringAsciiCase(std::string_view(tag, kTagLength), kVersionTag)) {
       header.FormatVersion = reader.Byte();
       tagged = true;

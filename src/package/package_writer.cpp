@@ -55,17 +55,13 @@ struct Deflater::State {
   z_stream zs{};
 };
 
-Deflater::Deflater(int level) : state_(new State) {
+Deflater::Deflater(int level) : state_(std::make_unique<State>()) {
   if (deflateInit(&state_->zs, level) != Z_OK) {
-    delete state_;
     throw EDecompression("zlib could not be initialised for compression");
   }
 }
 
-Deflater::~Deflater() {
-  deflateEnd(&state_->zs);
-  delete state_;
-}
+Deflater::~Deflater() { deflateEnd(&state_->zs); }
 
 namespace {
 void Drive(z_stream& zs, int flush, std::string& out) {

@@ -2,6 +2,7 @@
 // The writing side of the format (see format.h): used by the packer, and by tests to make
 // packages of any shape, well-formed or not.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,7 +41,7 @@ class Deflater {
 
  private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 std::string Compress(std::string_view bodies, int level = 9);
