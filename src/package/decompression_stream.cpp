@@ -15,6 +15,7 @@ namespace quillspan {
 struct TDecompressionStream::State {
   explicit State(ByteSource& s) : source(s), input(kInputChunk) {}
   ByteSource& source;
+  std::int64_t startPosition = 0;   // where the compressed data begins
   std::int64_t sourcePosition = 0;  // how far compressed bytes have been taken
   std::vector<unsigned char> input;
   z_stream zs{};
@@ -24,7 +25,7 @@ struct TDecompressionStream::State {
 
 TDecompressionStream::TDecompressionStream(ByteSource& source)
     : state_(std::make_unique<State>(source)) {
-  state_->sourcePosition = source.Position();
+  state_->startPosition = state_->sourcePosition = source.Position();
   if (inflateInit(&state_->zs) != Z_OK) throw EDecompression("zlib could not be initialised");
 }
 
@@ -61,6 +62,11 @@ std::size_t TDecompressionStream::Read(void* buffer, std::size_t count) {
 }
 
 bool TDecompressionStream::Finished() const { return state_->ended; }
+
+std::int64_t TDecompressionStream::CompressedBytesUsed() const {
+  // Taken from the input position rather than zlib's total_in, which is 32 bits on Windows.
+  return state_->sourcePosition - state_->startPosition - state_->zs.avail_in;
+}
 
 void CopyBody(TDecompressionStream& stream, std::int64_t size,
               const std::function<void(const void*, std::size_t)>& sink,

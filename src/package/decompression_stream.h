@@ -28,6 +28,9 @@ class TDecompressionStream {
   // True once the zlib stream has ended and its check value matched.
   bool Finished() const;
 
+  // Compressed bytes inflate has consumed so far: once Finished(), the stream's length.
+  std::int64_t CompressedBytesUsed() const;
+
   // Raised after each refill of the compressed input (kInputChunk bytes), inside Read.
   std::function<void()> OnProgress;
 
