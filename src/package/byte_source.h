@@ -20,6 +20,21 @@ class ByteSource {
   virtual std::size_t Read(void* buffer, std::size_t count) = 0;
 };
 
+// Another source seen only up to `end`: the payload without the trailer behind it, so
+// that a payload cut short never takes the trailer's bytes for compressed data.
+class LimitedSource final : public ByteSource {
+ public:
+  LimitedSource(ByteSource& inner, std::int64_t end) : inner_(inner), end_(end) {}
+  std::int64_t Size() override;
+  std::int64_t Position() override { return inner_.Position(); }
+  void Seek(std::int64_t offset) override { inner_.Seek(offset); }
+  std::size_t Read(void* buffer, std::size_t count) override;
+
+ private:
+  ByteSource& inner_;
+  std::int64_t end_;
+};
+
 class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}

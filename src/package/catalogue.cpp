@@ -36,7 +36,7 @@ bool ReadCatalogueRecords(ByteSource& source, const PackageHeader& header,
                           Catalogue& catalogue, const FolderRecordHandler& onFolder) {
   catalogue.Reset();
   source.Seek(header.CatalogueStart);
-  RecordReader reader(source, "catalogue");
+  RecordReader reader(source, "catálogo");
   // A record that begins before DataStart is read whole, even if it runs past it.
   while (source.Position() < header.DataStart) {
     const std::uint8_t tag = reader.Byte();

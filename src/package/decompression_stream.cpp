@@ -26,7 +26,7 @@ struct TDecompressionStream::State {
 TDecompressionStream::TDecompressionStream(ByteSource& source)
     : state_(std::make_unique<State>(source)) {
   state_->startPosition = state_->sourcePosition = source.Position();
-  if (inflateInit(&state_->zs) != Z_OK) throw EDecompression("zlib could not be initialised");
+  if (inflateInit(&state_->zs) != Z_OK) throw EDecompression("o zlib não pôde ser iniciado");
 }
 
 TDecompressionStream::~TDecompressionStream() { inflateEnd(&state_->zs); }
@@ -54,7 +54,7 @@ std::size_t TDecompressionStream::Read(void* buffer, std::size_t count) {
     if (rc == Z_STREAM_END) {
       s.ended = true;
     } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
-      s.failure = s.zs.msg ? s.zs.msg : "corrupt compressed data";
+      s.failure = std::string("dados comprimidos inválidos: ") + (s.zs.msg ? s.zs.msg : "erro do zlib");
       throw EDecompression(s.failure);
     }
   }

@@ -57,7 +57,7 @@ struct Deflater::State {
 
 Deflater::Deflater(int level) : state_(std::make_unique<State>()) {
   if (deflateInit(&state_->zs, level) != Z_OK) {
-    throw EDecompression("zlib could not be initialised for compression");
+    throw EDecompression("o zlib não pôde ser iniciado para comprimir");
   }
 }
 
@@ -71,7 +71,7 @@ void Drive(z_stream& zs, int flush, std::string& out) {
     zs.next_out = buffer;
     zs.avail_out = sizeof buffer;
     rc = deflate(&zs, flush);
-    if (rc == Z_STREAM_ERROR) throw EDecompression("zlib compression failed");
+    if (rc == Z_STREAM_ERROR) throw EDecompression("a compressão do zlib falhou");
     out.append(reinterpret_cast<char*>(buffer), sizeof buffer - zs.avail_out);
   } while (zs.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
 }

@@ -21,7 +21,7 @@ class RecordReader {
 
  private:
   ByteSource& source_;
-  const char* where_;  // names the region in the error: "header", "catalogue", ...
+  const char* where_;  // names the region in the error: "cabeçalho", "catálogo", ...
 };
 
 }  // namespace quillspan

@@ -7,6 +7,7 @@
 #include "link_check.h"
 #include "package/decompression_stream.h"
 #include "package/errors.h"
+#include "package/format.h"
 #include "package_reading.h"
 #include "packer_error.h"
 #include "progress_bar.h"
@@ -62,7 +63,9 @@ class Extractor {
     }
     // The payload begins at DataStart, even after a catalogue record that ran past it.
     package_.source.Seek(package_.header.DataStart);
-    TDecompressionStream stream(package_.source);
+    LimitedSource payload(package_.source,
+                          package_.source.Size() - static_cast<std::int64_t>(kTrailerSize));
+    TDecompressionStream stream(payload);
     ProgressBar bar(total, "extraindo");
     std::size_t count = 0;
     for (std::size_t folder = 0; folder < c.FileLists.size(); ++folder) {

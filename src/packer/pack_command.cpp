@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <system_error>
 
 #include "case_key.h"
@@ -73,8 +74,10 @@ void CheckOutputOutsideInput(const std::filesystem::path& input, const std::file
 std::string ReadStub(const std::optional<std::string>& path) {
   if (!path) return std::string(EmbeddedStub());
   std::ifstream in(PathFromUtf8(*path), std::ios::binary);
-  std::string stub((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.eof() || stub.empty()) {
+  std::ostringstream bytes;
+  if (in) bytes << in.rdbuf();
+  const std::string stub = bytes.str();
+  if (!in || stub.empty()) {
     throw EPackerError("não foi possível ler o extrator \"" + *path + "\"");
   }
   return stub;

@@ -25,7 +25,9 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage) {
   }
 
   package.source.Seek(h.DataStart);
-  TDecompressionStream stream(package.source);
+  const std::int64_t trailer = package.source.Size() - static_cast<std::int64_t>(kTrailerSize);
+  LimitedSource payload(package.source, trailer);
+  TDecompressionStream stream(payload);
   ProgressBar bar(total, "verificando");
   for (std::size_t folder = 0; folder < c.FileLists.size(); ++folder) {
     const TZDataList& files = c.FileLists[folder];
@@ -52,7 +54,6 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage) {
   }
   if (!stream.Finished()) throw EPackerError("os dados comprimidos acabam antes do seu fim");
   const std::int64_t end = h.DataStart + stream.CompressedBytesUsed();
-  const std::int64_t trailer = package.source.Size() - static_cast<std::int64_t>(kTrailerSize);
   if (end != trailer) {
     throw EPackerError("os dados comprimidos terminam em " + Number(end) +
                        ", mas o marcador final começa em " + Number(trailer));

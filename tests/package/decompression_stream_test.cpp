@@ -129,6 +129,25 @@ TEST(DecompressionStream, TrailerIsNeverData) {
   EXPECT_THROW(TakeBody(stream, 1), EOutOfBuffer);
 }
 
+// A payload cut right before its check value, with the trailer behind it: read to the
+// end of the file, inflate takes the trailer for the check value; seen through a limit,
+// the stream simply does not finish.
+TEST(DecompressionStream, LimitKeepsTheTrailerOutOfTheStream) {
+  const std::string data = RandomBytes(5000);
+  const std::string payload = Compress(data);
+  const std::string file = payload.substr(0, payload.size() - 4) + test::Int32Bytes(0);
+  {
+    MemorySource source(file);
+    TDecompressionStream stream(source);
+    EXPECT_THROW(Drain(stream), EDecompression);
+  }
+  MemorySource whole(file);
+  LimitedSource source(whole, static_cast<std::int64_t>(file.size() - kTrailerSize));
+  TDecompressionStream stream(source);
+  EXPECT_EQ(Drain(stream), data);
+  EXPECT_FALSE(stream.Finished());
+}
+
 // Someone else (the message loop, another reader of the file) moves the source between
 // reads or inside OnProgress; the stream goes on from where it had stopped.
 TEST(DecompressionStream, SourceMovedByOthersIsPutBack) {
