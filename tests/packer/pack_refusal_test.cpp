@@ -37,11 +37,14 @@ std::vector<RefusalCase> Cases() {
        "\"sub/日本.txt\" não pode ser escrito na página de código 1252"},
       {"name needing a best fit", [](const TempFolder& t) { WriteBytes(t / "in/ā.txt", "x"); }, {},
        "\"ā.txt\" não pode ser escrito"},
+      // Two bytes a letter in UTF-8: over 255 bytes, yet short enough for Windows' MAX_PATH.
       {"folder path over 255 bytes",
        [](const TempFolder& t) {
-         WriteBytes(t / ("in/" + std::string(130, 'p') + "/" + std::string(130, 'q') + "/f"), "x");
+         std::string level;
+         for (int i = 0; i < 65; ++i) level += "ç";
+         WriteBytes(t / ("in/" + level + "/" + level + "/f"), "x");
        },
-       {}, "passa de 255 bytes"},
+       {"--codepage", "65001"}, "passa de 255 bytes na página de código 65001"},
       {"title over 255 bytes", plain, {"--title", std::string(256, 't')}, "o título"},
       {"title the code page cannot encode", plain, {"--title", "日本"}, "o título \"日本\""},
       {"default folder over 255 bytes", plain, {"--default-folder", std::string(254, 'd')}, "a pasta padrão"},

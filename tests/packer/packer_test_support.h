@@ -24,7 +24,8 @@ class TempFolder {
     path_ = std::filesystem::temp_directory_path() /
             ("quillspan-" + std::string(info ? info->name() : "test") + "-" +
              std::to_string(++counter));
-    std::filesystem::remove_all(path_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);  // left by an earlier run that was stopped
     std::filesystem::create_directories(path_);
   }
   ~TempFolder() {
