@@ -19,7 +19,7 @@ struct TDecompressionStream::State {
   std::int64_t sourcePosition = 0;  // how far compressed bytes have been taken
   std::vector<unsigned char> input;
   z_stream zs{};
-  bool ended = false;  // the zlib stream is complete: never ask for more input
+  bool ended = false;   // the zlib stream is complete: never ask for more input
   std::string failure;  // zlib refused the data: every later read fails the same way
 };
 
@@ -54,7 +54,8 @@ std::size_t TDecompressionStream::Read(void* buffer, std::size_t count) {
     if (rc == Z_STREAM_END) {
       s.ended = true;
     } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
-      s.failure = std::string("dados comprimidos inválidos: ") + (s.zs.msg ? s.zs.msg : "erro do zlib");
+      s.failure =
+          std::string("dados comprimidos inválidos: ") + (s.zs.msg ? s.zs.msg : "erro do zlib");
       throw EDecompression(s.failure);
     }
   }

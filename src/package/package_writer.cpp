@@ -103,8 +103,8 @@ std::string Compress(std::string_view bodies, int level) {
   return out;
 }
 
-std::string AssemblePackage(std::string_view stub, StoredHeader header,
-                            std::string_view catalogue, std::string_view payload) {
+std::string AssemblePackage(std::string_view stub, StoredHeader header, std::string_view catalogue,
+                            std::string_view payload) {
   const auto headerOffset = static_cast<std::int32_t>(stub.size());
   const std::size_t headerSize = EncodeHeader(header).size();
   header.DataStart = static_cast<std::int32_t>(stub.size() + headerSize + catalogue.size());

@@ -13,7 +13,8 @@ namespace quillspan::packer {
 
 std::string CaseKey(std::string_view utf8) {
   if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
   CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
@@ -29,8 +30,12 @@ namespace {
 char32_t NextCodePoint(std::string_view text, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i++]);
   int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  char32_t c = extra == 3 ? lead & 0x07 : extra == 2 ? lead & 0x0F : extra == 1 ? lead & 0x1F : lead;
-  while (extra-- > 0 && i < text.size()) c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+  char32_t c = extra == 3   ? lead & 0x07
+               : extra == 2 ? lead & 0x0F
+               : extra == 1 ? lead & 0x1F
+                            : lead;
+  while (extra-- > 0 && i < text.size())
+    c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
   return c;
 }
 

@@ -150,7 +150,8 @@ Command ParsePack(const std::vector<std::string>& args) {
   if (!haveTitle) throw EUsage("falta --title TEXTO");
   if (o.wait && !o.run) throw EUsage("--wait só faz sentido com --run");
   if (o.run && o.run->empty()) throw EUsage("--run precisa de um caminho");
-  if (o.defaultFolder && o.defaultFolder->empty()) throw EUsage("--default-folder precisa de um nome");
+  if (o.defaultFolder && o.defaultFolder->empty())
+    throw EUsage("--default-folder precisa de um nome");
   return o;
 }
 

@@ -8,15 +8,15 @@
 namespace quillspan::packer {
 
 struct PackOptions {
-  std::string input;                    // the folder to pack
+  std::string input;  // the folder to pack
   std::string output;
   std::string title;
-  std::optional<std::string> run;       // relative to the folder, '\' or '/' separated
+  std::optional<std::string> run;  // relative to the folder, '\' or '/' separated
   bool wait = false;
   std::optional<std::string> defaultFolder;
   int level = 9;
   unsigned codePage = 1252;
-  std::optional<std::string> stub;      // a stub image instead of the one built in
+  std::optional<std::string> stub;  // a stub image instead of the one built in
 };
 
 struct ListOptions {

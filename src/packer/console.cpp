@@ -1,9 +1,9 @@
 #include "console.h"
 
 #ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
 #include <io.h>
+#include <shellapi.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -34,9 +34,7 @@ std::vector<std::string> Utf8Arguments(int, char**) {
   return args;
 }
 
-void UseUtf8Output() {
-  SetConsoleOutputCP(CP_UTF8);
-}
+void UseUtf8Output() { SetConsoleOutputCP(CP_UTF8); }
 
 bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 #else

@@ -89,7 +89,8 @@ class Extractor {
                  const std::filesystem::path& target, ProgressBar& bar) {
     CheckNoLinkOnTheWay(root_, target);
     std::error_code error;
-    if (std::filesystem::is_directory(target, error)) Fail("já existe uma pasta com o nome", target);
+    if (std::filesystem::is_directory(target, error))
+      Fail("já existe uma pasta com o nome", target);
     {
       std::ofstream out(target, std::ios::binary | std::ios::trunc);
       if (!out) Fail("não foi possível criar o arquivo", target);
@@ -106,9 +107,10 @@ class Extractor {
         out.close();
         std::filesystem::remove(target, error);  // a partial body is no use to anyone
         const bool cut = dynamic_cast<const EOutOfBuffer*>(&e) != nullptr;
-        throw EPackerError(std::string(cut ? "o pacote está truncado" : "o pacote está danificado") +
-                           ": \"" + Utf8FromPath(target.lexically_relative(root_)) + "\" ficou incompleto (" +
-                           e.what() + ")");
+        throw EPackerError(
+            std::string(cut ? "o pacote está truncado" : "o pacote está danificado") + ": \"" +
+            Utf8FromPath(target.lexically_relative(root_)) + "\" ficou incompleto (" + e.what() +
+            ")");
       }
     }
     if (!SetFileDosTime(target, entry.Age)) {
@@ -128,7 +130,8 @@ class Extractor {
     } catch (const EDecompression& e) {
       throw EPackerError(std::string("o pacote está danificado (") + e.what() + ")");
     }
-    if (!stream.Finished()) throw EPackerError("o pacote está truncado: os dados comprimidos não terminam");
+    if (!stream.Finished())
+      throw EPackerError("o pacote está truncado: os dados comprimidos não terminam");
   }
 
   OpenedPackage& package_;

@@ -28,8 +28,8 @@ std::int32_t DosTimeOfFile(const std::filesystem::path& path) {
       !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
     throw EPackerError("não foi possível ler a data de \"" + Utf8FromPath(path) + "\"");
   }
-  return PackDosTime(DosDateTime{local.wYear, local.wMonth, local.wDay, local.wHour,
-                                 local.wMinute, local.wSecond});
+  return PackDosTime(DosDateTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute,
+                                 local.wSecond});
 }
 
 bool SetFileDosTime(const std::filesystem::path& path, std::int32_t age) {

@@ -11,19 +11,12 @@
 #include "package/format.h"
 #include "packer_error.h"
 #include "utf8_path.h"
+#include "windows_names.h"
 
 namespace quillspan::packer {
 namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-std::string AsciiUpper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 struct Entry {
   std::string name;  // UTF-8
@@ -51,7 +44,8 @@ class Scanner {
       const std::string childEncoded =
           (encoded.empty() ? std::string() : encoded + "\\") + Encode(e.name, childShown);
       if (childEncoded.size() > kMaxTextLength) {
-        throw EPackerError("o caminho da pasta " + Quoted(childShown) + " passa de 255 bytes na página de código " +
+        throw EPackerError("o caminho da pasta " + Quoted(childShown) +
+                           " passa de 255 bytes na página de código " +
                            std::to_string(codePage_.Number()));
       }
       Folder(e.path, childShown, childEncoded);
@@ -89,7 +83,8 @@ class Scanner {
     }
     if (error) {
       throw EPackerError("não foi possível ler a pasta " +
-                         Quoted(shown.empty() ? Utf8FromPath(dir) : shown) + ": " + error.message());
+                         Quoted(shown.empty() ? Utf8FromPath(dir) : shown) + ": " +
+                         error.message());
     }
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
@@ -145,26 +140,6 @@ class Scanner {
 };
 
 }  // namespace
-
-bool WindowsAcceptsName(std::string_view name) {
-  if (name.empty() || name.back() == '.' || name.back() == ' ') return false;
-  for (unsigned char c : name) {
-    if (c < 0x20 || std::string_view("<>:\"/\\|?*").find(static_cast<char>(c)) != std::string_view::npos) {
-      return false;
-    }
-  }
-  // A device name stays a device name with any extension: "nul.txt" is NUL.
-  const std::string stem = AsciiUpper(name.substr(0, name.find('.')));
-  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
-  for (const char* device : kDevices) {
-    if (stem == device) return false;
-  }
-  if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
-      stem[3] >= '1' && stem[3] <= '9') {
-    return false;
-  }
-  return true;
-}
 
 ScannedTree ScanFolder(const std::filesystem::path& root, CodePage& codePage) {
   std::error_code error;

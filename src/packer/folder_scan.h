@@ -10,17 +10,17 @@
 namespace quillspan::packer {
 
 struct ScannedFile {
-  std::string name;                 // in the package's code page
-  std::string shownPath;            // relative, UTF-8, '/'-separated: for messages
+  std::string name;       // in the package's code page
+  std::string shownPath;  // relative, UTF-8, '/'-separated: for messages
   std::filesystem::path source;
   std::int64_t size = 0;
-  std::int32_t age = 0;             // local MS-DOS time
+  std::int32_t age = 0;  // local MS-DOS time
 };
 
 struct ScannedFolder {
-  std::string path;                 // relative, '\'-separated, code page; the root's is empty
+  std::string path;  // relative, '\'-separated, code page; the root's is empty
   std::string shownPath;
-  std::vector<ScannedFile> files;   // by name
+  std::vector<ScannedFile> files;  // by name
 };
 
 struct ScannedTree {
@@ -38,9 +38,5 @@ struct ScannedTree {
 // the code page cannot encode or that takes more than 255 bytes in it, two names of one
 // folder that differ only in case.
 ScannedTree ScanFolder(const std::filesystem::path& root, CodePage& codePage);
-
-// Names Windows cannot create or silently changes: reserved characters, control
-// characters, a trailing dot or blank, device names (CON, NUL, COM1, ...).
-bool WindowsAcceptsName(std::string_view utf8);
 
 }  // namespace quillspan::packer

@@ -23,7 +23,8 @@ int RunList(const ListOptions& o) {
   CodePage codePage(o.codePage);
   const auto package = OpenPackage(PathFromUtf8(o.package));
   const PackageHeader& h = package->header;
-  const std::string program = h.ProgramFieldIsNono ? "(nenhum)" : "\"" + Shown(codePage, h.LaunchName) + "\"";
+  const std::string program =
+      h.ProgramFieldIsNono ? "(nenhum)" : "\"" + Shown(codePage, h.LaunchName) + "\"";
 
   std::printf("Título: %s\n", Shown(codePage, h.Title).c_str());
   std::printf("Programa: %s\n", program.c_str());
@@ -42,8 +43,9 @@ int RunList(const ListOptions& o) {
     if (folder >= c.FileLists.size()) continue;
     const TZDataList& files = c.FileLists[folder];
     for (std::size_t i = 0; i < files.Count(); ++i) {
-      std::printf("%12ld  %-19s  %s%s\n", static_cast<long>(files[i].Size), DateText(files[i].Age).c_str(),
-                  folderText.c_str(), Shown(codePage, files[i].Name).c_str());
+      std::printf("%12ld  %-19s  %s%s\n", static_cast<long>(files[i].Size),
+                  DateText(files[i].Age).c_str(), folderText.c_str(),
+                  Shown(codePage, files[i].Name).c_str());
     }
   }
   return 0;

@@ -22,11 +22,13 @@ namespace {
 std::string EncodeText(CodePage& codePage, const std::string& text, const char* what) {
   auto encoded = codePage.Encode(text);
   if (!encoded) {
-    throw EPackerError(std::string(what) + " \"" + text + "\" não pode ser escrito na página de código " +
+    throw EPackerError(std::string(what) + " \"" + text +
+                       "\" não pode ser escrito na página de código " +
                        std::to_string(codePage.Number()));
   }
   if (encoded->size() > kMaxTextLength) {
-    throw EPackerError(std::string(what) + " \"" + text + "\" passa de 255 bytes na página de código " +
+    throw EPackerError(std::string(what) + " \"" + text +
+                       "\" passa de 255 bytes na página de código " +
                        std::to_string(codePage.Number()));
   }
   return *encoded;
@@ -51,7 +53,8 @@ std::string ProgramPath(const ScannedTree& tree, CodePage& codePage, const std::
 
 // The package must not be written into the folder being packed: it would pack itself,
 // or be packed by the next run.
-void CheckOutputOutsideInput(const std::filesystem::path& input, const std::filesystem::path& output) {
+void CheckOutputOutsideInput(const std::filesystem::path& input,
+                             const std::filesystem::path& output) {
   std::error_code error;
   const auto root = std::filesystem::weakly_canonical(input, error);
   const auto target = std::filesystem::weakly_canonical(output, error);

@@ -53,8 +53,8 @@ std::string EncodeCatalogue(const ScannedTree& tree) {
   return records;
 }
 
-StoredHeader MakeHeader(const ScannedTree& tree, const PackageTexts& texts,
-                        std::size_t stubSize, std::size_t catalogueSize) {
+StoredHeader MakeHeader(const ScannedTree& tree, const PackageTexts& texts, std::size_t stubSize,
+                        std::size_t catalogueSize) {
   CheckTotalOfBodies(tree.totalBytes);
   StoredHeader header;
   header.FormatVersion = kVersionWithWait;
@@ -63,7 +63,8 @@ StoredHeader MakeHeader(const ScannedTree& tree, const PackageTexts& texts,
   header.Program = texts.program;
   header.DefaultFolder = texts.defaultFolder;
   header.Title = texts.title;
-  const std::int64_t dataStart = static_cast<std::int64_t>(stubSize + EncodeHeader(header).size() + catalogueSize);
+  const std::int64_t dataStart =
+      static_cast<std::int64_t>(stubSize + EncodeHeader(header).size() + catalogueSize);
   CheckPackageSize(dataStart + static_cast<std::int64_t>(kTrailerSize));
   header.DataStart = static_cast<std::int32_t>(dataStart);
   return header;

@@ -15,7 +15,7 @@ namespace quillspan::packer {
 struct PackageTexts {
   std::string title;
   std::string program = "nono";  // the format's word for "no program"
-  std::string defaultFolder;      // as stored: "\name\" or empty
+  std::string defaultFolder;     // as stored: "\name\" or empty
   bool wait = false;
 };
 
@@ -24,8 +24,8 @@ std::string EncodeCatalogue(const ScannedTree& tree);
 
 // The header as stored, with DataStart worked out from the sizes of stub, header and
 // catalogue (none of which depends on the bodies).
-StoredHeader MakeHeader(const ScannedTree& tree, const PackageTexts& texts,
-                        std::size_t stubSize, std::size_t catalogueSize);
+StoredHeader MakeHeader(const ScannedTree& tree, const PackageTexts& texts, std::size_t stubSize,
+                        std::size_t catalogueSize);
 
 // Writes the whole package to out; onBodyBytes is told of every piece of input read.
 // Throws EPackerError when an input file cannot be read or changed since it was

@@ -34,9 +34,8 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage) {
     for (std::size_t i = 0; i < files.Count(); ++i) {
       const std::string shown = Shown(codePage, c.FolderList[folder] + files[i].Name);
       try {
-        CopyBody(stream, files[i].Size, [&](const void*, std::size_t n) {
-          bar.Advance(static_cast<std::int64_t>(n));
-        });
+        CopyBody(stream, files[i].Size,
+                 [&](const void*, std::size_t n) { bar.Advance(static_cast<std::int64_t>(n)); });
       } catch (const EOutOfBuffer&) {
         throw EPackerError("os dados comprimidos acabam antes do fim de \"" + shown + "\"");
       } catch (const EDecompression& e) {

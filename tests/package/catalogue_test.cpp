@@ -71,16 +71,15 @@ TEST(Catalogue, FilesOnlyAllBelongToTheRoot) {
 // at a time reads the same.
 TEST(Catalogue, FilesBelongToTheLatestFolderRecord) {
   const std::string records = EncodeFileRecord("r1", 1, 101) + EncodeFileRecord("r2", 2, 102) +
-                              EncodeFolderRecord("a") + EncodeFileRecord("a1", 3, 103) +
-                              "\x02" + EncodeFolderRecord("a\\b\\") + "\xFF\x07" +
+                              EncodeFolderRecord("a") + EncodeFileRecord("a1", 3, 103) + "\x02" +
+                              EncodeFolderRecord("a\\b\\") + "\xFF\x07" +
                               EncodeFileRecord("b1", 4, 104) + EncodeFolderRecord("c\\") +
                               EncodeFolderRecord("") + EncodeFileRecord("e1", 5, 105) + "\x02";
   for (std::size_t step : {std::size_t(1 << 20), std::size_t(1)}) {
     SCOPED_TRACE(step);
     const CatalogueRead r = Read(Package(records), step);
     EXPECT_TRUE(r.completed);
-    EXPECT_EQ(r.catalogue.FolderList,
-              (std::vector<std::string>{"", "a\\", "a\\b\\", "c\\", ""}));
+    EXPECT_EQ(r.catalogue.FolderList, (std::vector<std::string>{"", "a\\", "a\\b\\", "c\\", ""}));
     EXPECT_EQ(r.folderCalls, (std::vector<std::string>{"a", "a\\b\\", "c\\", ""}));
     const auto& lists = r.catalogue.FileLists;
     ASSERT_EQ(lists.size(), 5u);
@@ -103,8 +102,8 @@ TEST(Catalogue, RecordBeginningBeforeDataStartIsReadWhole) {
   const std::string file = test::RawPackage(kStub, h, records, Compress(""));
   const CatalogueRead r = Read(file);
   EXPECT_EQ(Names(r.catalogue.FileLists[0]), std::vector<std::string>{"long-name.txt"});
-  EXPECT_EQ(r.endPosition,
-            static_cast<std::int64_t>(catalogueStart + EncodeFileRecord("long-name.txt", 7, 9).size()));
+  EXPECT_EQ(r.endPosition, static_cast<std::int64_t>(
+                               catalogueStart + EncodeFileRecord("long-name.txt", 7, 9).size()));
 }
 
 // DataStart beyond the end of the file: the records run into the payload, the trailer and

@@ -85,8 +85,8 @@ TEST(DecompressionStream, ProgressOncePerInputChunk) {
     std::string data;
     int level;
   };
-  for (const Row& row : {Row{"small body", 9}, Row{RandomBytes(300000), 0},
-                         Row{RandomBytes(3 * kInputChunk), 9}}) {
+  for (const Row& row :
+       {Row{"small body", 9}, Row{RandomBytes(300000), 0}, Row{RandomBytes(3 * kInputChunk), 9}}) {
     const std::string payload = Compress(row.data, row.level);
     SCOPED_TRACE(payload.size());
     MemorySource source(payload);
@@ -103,8 +103,8 @@ TEST(DecompressionStream, StopCallbackEndsTheBodyAfterTheChunkInHand) {
   MemorySource source(payload);
   TDecompressionStream stream(source);
   std::size_t delivered = 0;
-  CopyBody(stream, 10000, [&](const void*, std::size_t n) { delivered += n; },
-           [] { return true; });
+  CopyBody(
+      stream, 10000, [&](const void*, std::size_t n) { delivered += n; }, [] { return true; });
   EXPECT_EQ(delivered, kTransferChunk);
 }
 
@@ -197,8 +197,8 @@ TEST(DecompressionStream, CorruptPayloadIsAnError) {
 TEST(DecompressionStream, TruncatedPayloadRunsOutOfBuffer) {
   const std::string data = RandomBytes(10000);
   const std::string payload = Compress(data);
-  for (std::size_t keep : {std::size_t(0), std::size_t(2), std::size_t(100), payload.size() / 2,
-                           payload.size() - 5}) {
+  for (std::size_t keep :
+       {std::size_t(0), std::size_t(2), std::size_t(100), payload.size() / 2, payload.size() - 5}) {
     SCOPED_TRACE(keep);
     MemorySource source(std::string_view(payload).substr(0, keep));
     TDecompressionStream stream(source);

@@ -18,9 +18,18 @@ TEST(SafeNames, FileNames) {
     bool safe;
   };
   const Row rows[] = {
-      {"setup.exe", true},   {"..a", true},      {"a..", true},     {"...", true},
-      {"", false},           {".", false},       {"..", false},     {"a\\b", false},
-      {"a/b", false},        {"\\a", false},     {"c:a", false},    {"a.txt:stream", false},
+      {"setup.exe", true},
+      {"..a", true},
+      {"a..", true},
+      {"...", true},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"a\\b", false},
+      {"a/b", false},
+      {"\\a", false},
+      {"c:a", false},
+      {"a.txt:stream", false},
       {std::string_view("a\0b", 3), false},
   };
   for (const Row& row : rows) {
@@ -36,11 +45,24 @@ TEST(SafeNames, FolderPaths) {
     bool safe;
   };
   const Row rows[] = {
-      {"", true},           {"a", true},          {"a\\", true},        {"a\\b\\c", true},
-      {"a/b", true},        {"..a\\b..", true},   {".\\a", true},       {"..", false},
-      {"..\\", false},      {"a\\..\\b", false},  {"a\\..", false},     {"a/../b", false},
-      {"\\a", false},       {"/a", false},        {"\\\\server\\s", false},
-      {"c:\\a", false},     {"c:a", false},       {"a\\b:c", false},
+      {"", true},
+      {"a", true},
+      {"a\\", true},
+      {"a\\b\\c", true},
+      {"a/b", true},
+      {"..a\\b..", true},
+      {".\\a", true},
+      {"..", false},
+      {"..\\", false},
+      {"a\\..\\b", false},
+      {"a\\..", false},
+      {"a/../b", false},
+      {"\\a", false},
+      {"/a", false},
+      {"\\\\server\\s", false},
+      {"c:\\a", false},
+      {"c:a", false},
+      {"a\\b:c", false},
       {std::string_view("a\\\0", 3), false},
   };
   for (const Row& row : rows) {
@@ -54,9 +76,9 @@ TEST(PathText, JoinPathAndStripSlash) {
   struct Row {
     std::string folder, name, joined;
   };
-  for (const Row& row : {Row{"", "a", ""}, Row{"", "", ""}, Row{"c:\\x", "a", "c:\\x\\a"},
-                         Row{"c:\\x\\", "a", "c:\\x\\a"}, Row{"x", "", "x\\"},
-                         Row{"x\\", "", "x\\"}}) {
+  for (const Row& row :
+       {Row{"", "a", ""}, Row{"", "", ""}, Row{"c:\\x", "a", "c:\\x\\a"},
+        Row{"c:\\x\\", "a", "c:\\x\\a"}, Row{"x", "", "x\\"}, Row{"x\\", "", "x\\"}}) {
     EXPECT_EQ(JoinPath(row.folder, row.name), row.joined);
   }
   for (const auto& [path, stripped] :

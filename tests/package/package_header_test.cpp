@@ -146,8 +146,10 @@ const TruncatedCase kTruncatedCases[] = {
     {"trailer pointing past the end", "abcdefgh" + Int32Bytes(400)},
     {"trailer pointing before the start", "abcdefgh" + Int32Bytes(-8)},
     {"data start cut", "ab" + Int32Bytes(4)},
-    {"version byte followed by the end", Behind(Int32Bytes(100) + "\x07" "version")},
-    {"required bytes run into the end", Behind(Int32Bytes(100) + "\x07" "VERSION\x02\x01")},
+    {"version byte followed by the end", Behind(Int32Bytes(100) + "\x07"
+                                                                  "version")},
+    {"required bytes run into the end", Behind(Int32Bytes(100) + "\x07"
+                                                                 "VERSION\x02\x01")},
     {"program text cut", Behind(Int32Bytes(100) + Int32Bytes(5) + "\x09set")},
     {"default folder length missing",
      Behind(Int32Bytes(100) + Int32Bytes(5) + std::string(1, '\0'))},

@@ -41,9 +41,10 @@ TEST(FileTime, StoredLocalTimeComesBack) {
   test::TempFolder temp;
   const auto file = temp / "f.txt";
   test::WriteBytes(file, "x");
-  for (const DosDateTime& t : {DosDateTime{1980, 1, 1, 0, 0, 0}, DosDateTime{2019, 1, 15, 12, 30, 58},
-                               DosDateTime{2019, 7, 15, 12, 30, 2}, DosDateTime{2024, 2, 29, 23, 59, 58},
-                               DosDateTime{2107, 12, 31, 23, 59, 58}}) {
+  for (const DosDateTime& t :
+       {DosDateTime{1980, 1, 1, 0, 0, 0}, DosDateTime{2019, 1, 15, 12, 30, 58},
+        DosDateTime{2019, 7, 15, 12, 30, 2}, DosDateTime{2024, 2, 29, 23, 59, 58},
+        DosDateTime{2107, 12, 31, 23, 59, 58}}) {
     SCOPED_TRACE(testing::Message() << t.year << "-" << t.month);
     const std::int32_t age = PackDosTime(t);
     ASSERT_TRUE(SetFileDosTime(file, age));
@@ -57,7 +58,8 @@ TEST(FileTime, OddSecondsGoDownToTheEvenSecondBefore) {
   test::WriteBytes(file, "x");
   const auto odd = std::filesystem::last_write_time(file) - std::chrono::hours(1);
   const auto whole = std::chrono::floor<std::chrono::seconds>(odd);
-  const auto oddSecond = whole - std::chrono::seconds(whole.time_since_epoch().count() % 2 == 0 ? 1 : 0);
+  const auto oddSecond =
+      whole - std::chrono::seconds(whole.time_since_epoch().count() % 2 == 0 ? 1 : 0);
   std::filesystem::last_write_time(file, oddSecond);
   const std::int32_t age = DosTimeOfFile(file);
   ASSERT_TRUE(SetFileDosTime(file, age));

@@ -31,11 +31,17 @@ std::vector<RefusalCase> Cases() {
   auto plain = [](const TempFolder& t) { WriteBytes(t / "in/a.txt", "a"); };
   std::vector<RefusalCase> cases = {
       {"missing input", [](const TempFolder&) {}, {}, "não existe"},
-      {"input is a file", [](const TempFolder& t) { WriteBytes(t / "in", "x"); }, {}, "não é uma pasta"},
+      {"input is a file",
+       [](const TempFolder& t) { WriteBytes(t / "in", "x"); },
+       {},
+       "não é uma pasta"},
       {"name the code page cannot encode",
-       [](const TempFolder& t) { WriteBytes(t / "in/sub/日本.txt", "x"); }, {},
+       [](const TempFolder& t) { WriteBytes(t / "in/sub/日本.txt", "x"); },
+       {},
        "\"sub/日本.txt\" não pode ser escrito na página de código 1252"},
-      {"name needing a best fit", [](const TempFolder& t) { WriteBytes(t / "in/ā.txt", "x"); }, {},
+      {"name needing a best fit",
+       [](const TempFolder& t) { WriteBytes(t / "in/ā.txt", "x"); },
+       {},
        "\"ā.txt\" não pode ser escrito"},
       // Two bytes a letter in UTF-8: over 255 bytes, yet short enough for Windows' MAX_PATH.
       {"folder path over 255 bytes",
@@ -44,14 +50,28 @@ std::vector<RefusalCase> Cases() {
          for (int i = 0; i < 65; ++i) level += "ç";
          WriteBytes(t / ("in/" + level + "/" + level + "/f"), "x");
        },
-       {"--codepage", "65001"}, "passa de 255 bytes na página de código 65001"},
+       {"--codepage", "65001"},
+       "passa de 255 bytes na página de código 65001"},
       {"title over 255 bytes", plain, {"--title", std::string(256, 't')}, "o título"},
       {"title the code page cannot encode", plain, {"--title", "日本"}, "o título \"日本\""},
-      {"default folder over 255 bytes", plain, {"--default-folder", std::string(254, 'd')}, "a pasta padrão"},
-      {"--run naming no file", plain, {"--run", "setup.exe"}, "--run \"setup.exe\" não é um arquivo"},
+      {"default folder over 255 bytes",
+       plain,
+       {"--default-folder", std::string(254, 'd')},
+       "a pasta padrão"},
+      {"--run naming no file",
+       plain,
+       {"--run", "setup.exe"},
+       "--run \"setup.exe\" não é um arquivo"},
       {"--run naming a folder",
-       [](const TempFolder& t) { WriteBytes(t / "in/sub/a.txt", "a"); }, {"--run", "sub"}, "--run \"sub\""},
-      {"output inside the input", plain, {}, "fica dentro da pasta de entrada", "in", "in/sub/out.exe"},
+       [](const TempFolder& t) { WriteBytes(t / "in/sub/a.txt", "a"); },
+       {"--run", "sub"},
+       "--run \"sub\""},
+      {"output inside the input",
+       plain,
+       {},
+       "fica dentro da pasta de entrada",
+       "in",
+       "in/sub/out.exe"},
       {"output is the input folder", plain, {}, "fica dentro da pasta de entrada", "in", "in"},
       {"unknown code page", plain, {"--codepage", "4242"}, "4242"},
       {"missing stub", plain, {"--stub", "nao-existe.exe"}, "nao-existe.exe"},
@@ -64,31 +84,38 @@ std::vector<RefusalCase> Cases() {
                      WriteBytes(t / "in/sub/Leia.txt", "a");
                      WriteBytes(t / "in/sub/leia.TXT", "b");
                    },
-                   {}, "\"sub/Leia.txt\" e \"sub/leia.TXT\""});
+                   {},
+                   "\"sub/Leia.txt\" e \"sub/leia.TXT\""});
   cases.push_back({"accented names differing only in case",
                    [](const TempFolder& t) {
                      WriteBytes(t / "in/AÇÃO.txt", "a");
                      std::filesystem::create_directories(t / "in/ação.txt");
                    },
-                   {}, "colidiriam no Windows"});
+                   {},
+                   "colidiriam no Windows"});
   cases.push_back({"name Windows refuses",
-                   [](const TempFolder& t) { WriteBytes(t / "in/a:b.txt", "x"); }, {},
+                   [](const TempFolder& t) { WriteBytes(t / "in/a:b.txt", "x"); },
+                   {},
                    "o Windows não aceita o nome \"a:b.txt\""});
-  cases.push_back({"device name", [](const TempFolder& t) { WriteBytes(t / "in/sub/nul.txt", "x"); }, {},
+  cases.push_back({"device name",
+                   [](const TempFolder& t) { WriteBytes(t / "in/sub/nul.txt", "x"); },
+                   {},
                    "\"sub/nul.txt\""});
   cases.push_back({"symbolic link",
                    [](const TempFolder& t) {
                      WriteBytes(t / "in/a.txt", "a");
                      std::filesystem::create_symlink(t / "in/a.txt", t / "in/link.txt");
                    },
-                   {}, "links simbólicos não são empacotados: \"link.txt\""});
+                   {},
+                   "links simbólicos não são empacotados: \"link.txt\""});
   cases.push_back({"link to a folder",
                    [](const TempFolder& t) {
                      std::filesystem::create_directories(t / "fora");
                      WriteBytes(t / "in/a.txt", "a");
                      std::filesystem::create_directory_symlink(t / "fora", t / "in/fora");
                    },
-                   {}, "\"fora\""});
+                   {},
+                   "\"fora\""});
 #endif
   return cases;
 }
@@ -102,7 +129,8 @@ TEST(PackRefusal, EveryRefusalNamesTheCulpritAndLeavesNoOutput) {
     if (!outputInside) WriteBytes(temp / c.output, "old");
     const std::vector<std::string> before = test::Listing(temp.path());
 
-    std::vector<std::string> args = {"pack", temp.Text(c.input), "-o", temp.Text(c.output), "--title", "t"};
+    std::vector<std::string> args = {
+        "pack", temp.Text(c.input), "-o", temp.Text(c.output), "--title", "t"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     const auto outcome = RunQuillspan(args);
     EXPECT_EQ(outcome.exitCode, 1);

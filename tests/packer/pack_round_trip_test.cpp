@@ -55,9 +55,11 @@ struct Sample {
   std::vector<std::pair<std::string, std::string>> files;
 };
 
-std::vector<std::string> PackArgs(const std::filesystem::path& input, const std::filesystem::path& out) {
-  return {"pack", Utf8FromPath(input), "-o", Utf8FromPath(out), "--title", "Instalação do Quill",
-          "--run", "sub\\setup.exe", "--wait", "--default-folder", "Quill"};
+std::vector<std::string> PackArgs(const std::filesystem::path& input,
+                                  const std::filesystem::path& out) {
+  return {"pack",    Utf8FromPath(input),   "-o",    Utf8FromPath(out),
+          "--title", "Instalação do Quill", "--run", "sub\\setup.exe",
+          "--wait",  "--default-folder",    "Quill"};
 }
 
 TEST(PackRoundTrip, PackageReadsBackAsTheFolder) {
@@ -99,12 +101,13 @@ TEST(PackRoundTrip, PackageReadsBackAsTheFolder) {
   TDecompressionStream stream(source);
   auto body = [&](std::int64_t size) {
     std::string bytes;
-    CopyBody(stream, size, [&](const void* d, std::size_t n) { bytes.append(static_cast<const char*>(d), n); });
+    CopyBody(stream, size,
+             [&](const void* d, std::size_t n) { bytes.append(static_cast<const char*>(d), n); });
     return bytes;
   };
   const std::map<std::string, std::string> files(sample.files.begin(), sample.files.end());
-  for (const char* name : {"ação.txt", "leia.txt", "vazio.dat", "sub/b.bin", "sub/setup.exe",
-                           "sub/deep/c.txt"}) {
+  for (const char* name :
+       {"ação.txt", "leia.txt", "vazio.dat", "sub/b.bin", "sub/setup.exe", "sub/deep/c.txt"}) {
     const std::string& expected = files.at(name);
     EXPECT_EQ(body(static_cast<std::int64_t>(expected.size())), expected) << name;
   }
@@ -121,9 +124,9 @@ TEST(PackRoundTrip, ListVerifyAndExtractGiveBackTheFolder) {
 
   const auto listed = RunQuillspan({"list", Utf8FromPath(package)});
   EXPECT_EQ(listed.exitCode, 0) << listed.err;
-  for (const char* text : {"Título: Instalação do Quill", "Programa: \"sub\\setup.exe\"",
-                           "Esperar o programa: sim", "Pasta padrão: Quill\\", "ação.txt",
-                           "sub\\deep\\c.txt", "vazia\\", "4097"}) {
+  for (const char* text :
+       {"Título: Instalação do Quill", "Programa: \"sub\\setup.exe\"", "Esperar o programa: sim",
+        "Pasta padrão: Quill\\", "ação.txt", "sub\\deep\\c.txt", "vazia\\", "4097"}) {
     EXPECT_NE(listed.out.find(text), std::string::npos) << text << "\n" << listed.out;
   }
 
@@ -131,7 +134,8 @@ TEST(PackRoundTrip, ListVerifyAndExtractGiveBackTheFolder) {
   EXPECT_EQ(verified.exitCode, 0) << verified.err;
 
   const auto destination = temp / "saida";
-  const auto extracted = RunQuillspan({"extract", Utf8FromPath(package), Utf8FromPath(destination)});
+  const auto extracted =
+      RunQuillspan({"extract", Utf8FromPath(package), Utf8FromPath(destination)});
   ASSERT_EQ(extracted.exitCode, 0) << extracted.err;
   EXPECT_EQ(test::Listing(destination), test::Listing(sample.input));
   for (const auto& [name, bytes] : sample.files) {
@@ -141,7 +145,8 @@ TEST(PackRoundTrip, ListVerifyAndExtractGiveBackTheFolder) {
     EXPECT_EQ(ReadBytes(target), bytes);
     // MS-DOS times keep two-second steps: the copy is at most 2 s older than the original.
     EXPECT_EQ(DosTimeOfFile(target), DosTimeOfFile(source));
-    const auto lag = std::filesystem::last_write_time(source) - std::filesystem::last_write_time(target);
+    const auto lag =
+        std::filesystem::last_write_time(source) - std::filesystem::last_write_time(target);
     EXPECT_GE(lag, std::chrono::seconds(0));
     EXPECT_LT(lag, std::chrono::seconds(2));
   }
@@ -159,7 +164,9 @@ TEST(PackRoundTrip, EmptyFolderMakesAnEmptyPackage) {
   TempFolder temp;
   std::filesystem::create_directories(temp / "nada");
   const auto package = temp / "p.exe";
-  ASSERT_EQ(RunQuillspan({"pack", temp.Text("nada"), "-o", Utf8FromPath(package), "--title", ""}).exitCode, 0);
+  ASSERT_EQ(RunQuillspan({"pack", temp.Text("nada"), "-o", Utf8FromPath(package), "--title", ""})
+                .exitCode,
+            0);
   FileSource source(package);
   PackageHeader h;
   ParsePackageHeader(source, h);
@@ -179,8 +186,8 @@ TEST(PackRoundTrip, StubOptionAndLevelsAreHonoured) {
   for (const char* level : {"0", "1", "9"}) {
     SCOPED_TRACE(level);
     const auto package = temp / (std::string("p") + level + ".exe");
-    ASSERT_EQ(RunQuillspan({"pack", Utf8FromPath(sample.input), "-o", Utf8FromPath(package), "--title", "t",
-                   "--level", level, "--stub", temp.Text("stub.bin")})
+    ASSERT_EQ(RunQuillspan({"pack", Utf8FromPath(sample.input), "-o", Utf8FromPath(package),
+                            "--title", "t", "--level", level, "--stub", temp.Text("stub.bin")})
                   .exitCode,
               0);
     EXPECT_EQ(ReadBytes(package).substr(0, 17), "MZ-outro-extrator");

@@ -10,6 +10,7 @@
 #include "packer/packer_error.h"
 #include "packer/progress_bar.h"
 #include "packer/size_limits.h"
+#include "packer/windows_names.h"
 
 namespace quillspan::packer {
 namespace {
@@ -29,8 +30,11 @@ TEST(CodePage, EncodesExactlyOrRefuses) {
       // Best fit would turn these into plain letters; a name must never change silently.
       {1252, "ā", std::nullopt},
       {1252, "Łódź", std::nullopt},
-      {1252, "\xC3", std::nullopt},         // cut UTF-8
-      {1252, "a\xFF" "b", std::nullopt},    // not UTF-8 at all
+      {1252, "\xC3", std::nullopt},  // cut UTF-8
+      {1252,
+       "a\xFF"
+       "b",
+       std::nullopt},  // not UTF-8 at all
       {1250, "Łódź", "\xA3\xF3\x64\x9F"},
       {932, "日本", "\x93\xFA\x96\x7B"},
       {65001, "ação 日本", "ação 日本"},
@@ -90,9 +94,10 @@ TEST(SizeLimits, BodiesAndPackageStayBelowTwoGigabytes) {
 }
 
 TEST(CommandLine, ParsesEverySubcommand) {
-  const auto pack = std::get<PackOptions>(ParseCommandLine(
-      {"pack", "pasta", "-o", "saida.exe", "--title=Meu título", "--run", "sub\\setup.exe",
-       "--wait", "--default-folder", "Pasta", "--level", "0", "--codepage=1250", "--stub", "s.exe"}));
+  const auto pack = std::get<PackOptions>(
+      ParseCommandLine({"pack", "pasta", "-o", "saida.exe", "--title=Meu título", "--run",
+                        "sub\\setup.exe", "--wait", "--default-folder", "Pasta", "--level", "0",
+                        "--codepage=1250", "--stub", "s.exe"}));
   EXPECT_EQ(pack.input, "pasta");
   EXPECT_EQ(pack.output, "saida.exe");
   EXPECT_EQ(pack.title, "Meu título");
@@ -103,7 +108,8 @@ TEST(CommandLine, ParsesEverySubcommand) {
   EXPECT_EQ(pack.codePage, 1250u);
   EXPECT_EQ(pack.stub, "s.exe");
 
-  const auto defaults = std::get<PackOptions>(ParseCommandLine({"pack", "d", "-o", "o", "--title", ""}));
+  const auto defaults =
+      std::get<PackOptions>(ParseCommandLine({"pack", "d", "-o", "o", "--title", ""}));
   EXPECT_EQ(defaults.level, 9);
   EXPECT_EQ(defaults.codePage, 1252u);
   EXPECT_FALSE(defaults.run);
@@ -111,14 +117,17 @@ TEST(CommandLine, ParsesEverySubcommand) {
   EXPECT_EQ(defaults.title, "");
 
   EXPECT_EQ(std::get<ListOptions>(ParseCommandLine({"list", "p.exe"})).package, "p.exe");
-  EXPECT_EQ(std::get<VerifyOptions>(ParseCommandLine({"verify", "--codepage", "932", "p.exe"})).codePage, 932u);
+  EXPECT_EQ(
+      std::get<VerifyOptions>(ParseCommandLine({"verify", "--codepage", "932", "p.exe"})).codePage,
+      932u);
   const auto extract = std::get<ExtractOptions>(ParseCommandLine({"extract", "p.exe", "destino"}));
   EXPECT_EQ(extract.destination, "destino");
 
   for (const char* command : {"pack", "list", "verify", "extract"}) {
     const auto help = ParseCommandLine({command, "--help"});
     ASSERT_TRUE(std::holds_alternative<HelpRequest>(help)) << command;
-    EXPECT_NE(std::get<HelpRequest>(help).text.find(std::string("quillspan ") + command), std::string::npos);
+    EXPECT_NE(std::get<HelpRequest>(help).text.find(std::string("quillspan ") + command),
+              std::string::npos);
   }
   EXPECT_TRUE(std::holds_alternative<HelpRequest>(ParseCommandLine({"--help"})));
 }

@@ -43,7 +43,8 @@ TEST(Verify, AcceptsAWellFormedPackage) {
   WriteBytes(temp / "p.exe", Assemble(WellFormed()));
   const auto outcome = RunQuillspan({"verify", temp.Text("p.exe")});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-  EXPECT_NE(outcome.out.find("ok, 2 arquivos, 1 pastas, 4102 bytes"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("ok, 2 arquivos, 1 pastas, 4102 bytes"), std::string::npos)
+      << outcome.out;
 }
 
 TEST(Verify, FindsEveryFault) {
@@ -62,17 +63,21 @@ TEST(Verify, FindsEveryFault) {
   };
   rows.push_back({"flipped byte in compressed data", flipped(good, dataStart + 6), "danificados"});
   // Stored data decodes either way: only the Adler-32 value can tell.
-  rows.push_back({"flipped byte in stored data", flipped(stored, DataStart(stored) + 100), "danificados"});
+  rows.push_back(
+      {"flipped byte in stored data", flipped(stored, DataStart(stored) + 100), "danificados"});
   rows.push_back({"flipped check value", flipped(good, good.size() - 5), "danificados"});
   rows.push_back({"payload cut, trailer kept",
-                  stored.substr(0, stored.size() - 50) + stored.substr(stored.size() - 4), "acabam antes"});
+                  stored.substr(0, stored.size() - 50) + stored.substr(stored.size() - 4),
+                  "acabam antes"});
   rows.push_back({"check value cut, trailer kept",
-                  good.substr(0, good.size() - 6) + good.substr(good.size() - 4), "acabam antes do seu fim"});
+                  good.substr(0, good.size() - 6) + good.substr(good.size() - 4),
+                  "acabam antes do seu fim"});
   rows.push_back({"file cut inside the payload", good.substr(0, dataStart + 10), ""});
   rows.push_back({"file cut inside the catalogue", good.substr(0, dataStart - 3), ""});
   rows.push_back({"file cut to the stub", good.substr(0, 7), ""});
   rows.push_back({"bytes between payload and trailer",
-                  good.substr(0, good.size() - 4) + "JUNK" + good.substr(good.size() - 4), "marcador final"});
+                  good.substr(0, good.size() - 4) + "JUNK" + good.substr(good.size() - 4),
+                  "marcador final"});
   rows.push_back({"required bytes disagree", Assemble(WellFormed(), 9, 4101), "espaço necessário"});
   Made longer = WellFormed();
   longer.bodies += "extra";
@@ -123,7 +128,8 @@ TEST(Extract, RefusesPathsLeavingTheDestination) {
       {"file name with slash", EncodeFileRecord("../x.txt", 1, 0)},
       {"file name with a drive", EncodeFileRecord("c:x.txt", 1, 0)},
       {"file name of dots", EncodeFileRecord("..", 1, 0)},
-      {"late bad record after good ones", EncodeFileRecord("ok.txt", 0, 0) + EncodeFolderRecord("ok") +
+      {"late bad record after good ones", EncodeFileRecord("ok.txt", 0, 0) +
+                                              EncodeFolderRecord("ok") +
                                               EncodeFolderRecord("ok\\..\\..") + body},
   };
   for (const Row& row : rows) {
@@ -153,10 +159,10 @@ TEST(Extract, ReportsDamagedAndTruncatedPayloads) {
   const std::string payload = Compress(cut.bodies);
   const Row rows[] = {
       {"flipped stored byte", flipped, "danificado"},
-      {"payload cut", AssemblePackage("MZ", h, cut.catalogue, payload.substr(0, payload.size() / 2)),
-       "truncado"},
-      {"check value missing", AssemblePackage("MZ", h, cut.catalogue, payload.substr(0, payload.size() - 4)),
-       "truncado"},
+      {"payload cut",
+       AssemblePackage("MZ", h, cut.catalogue, payload.substr(0, payload.size() / 2)), "truncado"},
+      {"check value missing",
+       AssemblePackage("MZ", h, cut.catalogue, payload.substr(0, payload.size() - 4)), "truncado"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
