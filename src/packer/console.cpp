@@ -1,9 +1,10 @@
 #include "console.h"
 
 #ifdef _WIN32
+#include <windows.h>
+// shellapi.h needs windows.h first.
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 #else
 #include <unistd.h>
 #endif
