@@ -11,16 +11,21 @@ JOBS ?= $(shell nproc)
 deps:
 	@if [ "$$(id -u)" = 0 ]; then ./scripts/install-deps.sh; else echo "(not root: skipping package installation)"; fi
 
+STUB := $(BUILD)/stub/bin/quillspan-stub.exe
+MINGW := -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/mingw-w64-x86_64.cmake
+
 build: deps
-	cmake -S . -B $(BUILD)/win -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+	cmake -S . -B $(BUILD)/stub $(MINGW) -DQUILLSPAN_MINGW_THREADS=win32 \
+	  -DQUILLSPAN_STUB_ONLY=ON -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+	cmake --build $(BUILD)/stub -j $(JOBS)
+	cmake -S . -B $(BUILD)/win $(MINGW) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DQUILLSPAN_STUB_EXE=$(STUB) >/dev/null
 	cmake --build $(BUILD)/win -j $(JOBS)
 	cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DQUILLSPAN_STUB_EXE=$(BUILD)/win/bin/quillspan-stub.exe >/dev/null
+	  -DQUILLSPAN_STUB_EXE=$(STUB) >/dev/null
 	cmake --build $(BUILD)/native -j $(JOBS)
 	mkdir -p $(BUILD)/bin
-	cp $(BUILD)/native/bin/quillspan $(BUILD)/win/bin/quillspan-stub.exe \
-	  $(BUILD)/win/bin/quillspan.exe $(BUILD)/bin/
+	cp $(BUILD)/native/bin/quillspan $(STUB) $(BUILD)/win/bin/quillspan.exe $(BUILD)/bin/
 	@echo "stub: $$(stat -c %s $(BUILD)/bin/quillspan-stub.exe) bytes"
 
 test: build

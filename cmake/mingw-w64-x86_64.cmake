@@ -1,10 +1,14 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64.
-# The posix thread model is needed by GoogleTest (std::mutex); the stub itself uses no
-# C++ threads, so it does not pull winpthread in beyond what libstdc++ needs.
+# QUILLSPAN_MINGW_THREADS picks the thread model: posix (the default) is needed by
+# GoogleTest (std::mutex); the stub's own tree uses win32, which keeps winpthread (about
+# 25 KB) out of the stub, since the stub makes its one thread with CreateThread.
+if(NOT QUILLSPAN_MINGW_THREADS)
+  set(QUILLSPAN_MINGW_THREADS posix)
+endif()
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-${QUILLSPAN_MINGW_THREADS})
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-${QUILLSPAN_MINGW_THREADS})
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

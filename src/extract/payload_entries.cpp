@@ -4,6 +4,7 @@
 
 #include "extract/message_numbers.h"
 #include "extract/screen.h"
+#include "package/errors.h"
 #include "win/file_system.h"
 #include "win/handle.h"
 #include "win/win_error.h"
@@ -12,9 +13,9 @@ namespace quillspan {
 namespace {
 
 // The read-only attribute of an existing target could not be cleared.
-class ECreateError : public std::runtime_error {
+class ECreateError : public Error {
  public:
-  ECreateError() : std::runtime_error("the target cannot be prepared") {}
+  ECreateError() : Error("the target cannot be prepared") {}
 };
 
 void Discard(const Payload& payload, std::int64_t bytes) {

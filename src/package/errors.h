@@ -1,13 +1,29 @@
 #pragma once
-#include <stdexcept>
-#include <string>
+#include <cstring>
+#include <exception>
+#include <string_view>
 
 namespace quillspan {
 
-// Anything wrong with the bytes of a package.
-class EPackageError : public std::runtime_error {
+// Base of our errors. It keeps its message in place rather than deriving from
+// std::runtime_error, whose string machinery would add tens of KB to the stub.
+class Error : public std::exception {
  public:
-  using std::runtime_error::runtime_error;
+  explicit Error(std::string_view message) noexcept {
+    const std::size_t n = message.size() < sizeof message_ - 1 ? message.size() : sizeof message_ - 1;
+    std::memcpy(message_, message.data(), n);
+    message_[n] = '\0';
+  }
+  const char* what() const noexcept override { return message_; }
+
+ private:
+  char message_[240];
+};
+
+// Anything wrong with the bytes of a package.
+class EPackageError : public Error {
+ public:
+  using Error::Error;
 };
 
 // The file ends inside the trailer, header or catalogue.
@@ -29,9 +45,9 @@ class EDecompression : public EPackageError {
 };
 
 // The package file could not be read or positioned.
-class EReadError : public std::runtime_error {
+class EReadError : public Error {
  public:
-  using std::runtime_error::runtime_error;
+  using Error::Error;
 };
 
 }  // namespace quillspan

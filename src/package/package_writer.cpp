@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "errors.h"
 #include "format.h"
@@ -16,7 +15,7 @@ void AppendInt32(std::string& out, std::int32_t value) {
 }
 
 void AppendText(std::string& out, std::string_view text) {
-  if (text.size() > kMaxTextLength) throw std::length_error("text longer than 255 bytes");
+  if (text.size() > kMaxTextLength) throw EPackageError("a text is longer than 255 bytes");
   out += static_cast<char>(text.size());
   out += text;
 }

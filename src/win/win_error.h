@@ -1,14 +1,14 @@
 #pragma once
 #include <windows.h>
 
-#include <stdexcept>
+#include "package/errors.h"
 
 namespace quillspan::win {
 
 // A failed Win32 call, with the code GetLastError gave.
-class EWin32Error : public std::runtime_error {
+class EWin32Error : public Error {
  public:
-  EWin32Error(const char* call, DWORD code) : std::runtime_error(call), code_(code) {}
+  EWin32Error(const char* call, DWORD code) : Error(call), code_(code) {}
   DWORD Code() const { return code_; }
 
  private:

@@ -13,10 +13,12 @@ Window::~Window() {
 }
 
 void Window::CreateWindowFor(const CreateParams& p) {
-  WNDCLASSEXW existing{sizeof existing};
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!GetClassInfoExW(instance, p.className, &existing)) {
-    WNDCLASSEXW wc{sizeof wc};
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
     wc.lpfnWndProc = &Window::Procedure;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
