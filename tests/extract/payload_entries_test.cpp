@@ -107,6 +107,25 @@ TEST(PayloadEntries, FailedWriteReportsOnceAndKeepsTheStreamInStep) {
   EXPECT_EQ(test::ReadFileBytes(root / L"held"), "held");
 }
 
+// The disk fills up in the middle of a body: the partial file stays, message 15 names it
+// once, and the next file still receives exactly its own bytes.
+TEST(PayloadEntries, DiskFullMidBodyKeepsTheStreamInStep) {
+  if (!test::Exists(L"S:\\small-drive")) GTEST_SKIP() << "no small drive S: (needs root to mount)";
+  const std::wstring full = L"S:\\big.bin";
+  TestFolder root;
+  const std::string big = test::NoiseBytes(300000, 14), next = test::NoiseBytes(9000, 15);
+  PayloadFixture fixture(Compress(big + next));
+  WriteEntry(fixture.payload, File("big.bin", big.size()), full);
+  WriteEntry(fixture.payload, File("next", next.size()), root / L"next");
+  const std::string partial = test::ReadFileBytes(full);
+  DeleteFileW(full.c_str());
+  EXPECT_EQ(fixture.screen.messages, (std::vector<ShownMessage>{{15, full}}));
+  EXPECT_GT(partial.size(), 0u);
+  EXPECT_LT(partial.size(), big.size());
+  EXPECT_EQ(partial, big.substr(0, partial.size()));
+  EXPECT_EQ(test::ReadFileBytes(root / L"next"), next);
+}
+
 TEST(PayloadEntries, CancelInTheMiddleOfABodyDeletesThePartialFile) {
   TestFolder root;
   const std::string big = test::NoiseBytes(400000, 7);
