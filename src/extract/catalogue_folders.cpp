@@ -21,7 +21,8 @@ bool CreateCatalogueFolder(Screen& screen, const std::wstring& path) {
   return false;
 }
 
-bool ReadCatalogue(ByteSource& source, const PackageHeader& header, RunState& state, Screen& screen) {
+bool ReadCatalogue(ByteSource& source, const PackageHeader& header, RunState& state,
+                   Screen& screen) {
   const std::wstring prefix = JoinPath<wchar_t>(state.ExtractRoot, {});
   state.catalogueRead = true;
   return ReadCatalogueRecords(source, header, state.catalogue, [&](const std::string& recordPath) {

@@ -22,6 +22,7 @@ bool CreateCatalogueFolder(Screen& screen, const std::wstring& path);
 // it. False when a folder was refused or could not be made; source is then left where
 // that record ended. Throws when the package cannot be read (also when the catalogue is
 // cut off by the end of the file); otherwise leaves source where the catalogue ends.
-bool ReadCatalogue(ByteSource& source, const PackageHeader& header, RunState& state, Screen& screen);
+bool ReadCatalogue(ByteSource& source, const PackageHeader& header, RunState& state,
+                   Screen& screen);
 
 }  // namespace quillspan

@@ -72,9 +72,14 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
         DiscardEntry(payload, file);
       } else {
         switch (policy.DecideFile(screen, target, name, file.Age, state.StopRequested)) {
-          case FileDecision::Write: WriteEntry(payload, file, target); break;
-          case FileDecision::Skip: SkipEntry(payload, file, target); break;
-          case FileDecision::Stop: break;
+          case FileDecision::Write:
+            WriteEntry(payload, file, target);
+            break;
+          case FileDecision::Skip:
+            SkipEntry(payload, file, target);
+            break;
+          case FileDecision::Stop:
+            break;
         }
       }
       doneBytes += file.Size;

@@ -34,8 +34,8 @@ struct OverwritePolicy {
   // For the packaged file newName (stored time newTime) about to go to targetPath. Asks
   // the screen when a file is in the way and no earlier answer covers it. "Cancelar
   // processo" sets stopRequested and answers Stop.
-  FileDecision DecideFile(Screen& screen, const std::wstring& targetPath, const std::wstring& newName,
-                          std::int32_t newTime, bool& stopRequested);
+  FileDecision DecideFile(Screen& screen, const std::wstring& targetPath,
+                          const std::wstring& newName, std::int32_t newTime, bool& stopRequested);
 };
 
 }  // namespace quillspan

@@ -28,7 +28,8 @@ constexpr Entry kEntries[] = {
      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON1},
     {6, L"Problemas", L"O arquivo \"", true, L"\"\n\rapresentou problemas.", kError},
     {7, L"Atenção!", L"A pasta \"", true, L"\"\n\ré somente de leitura.", kError},
-    {12, L"Atenção!", L"A(s) pasta(s) \"", true, L"\"\n\rnão existe(m) ainda.\n\rPode-se criá-la(s)?",
+    {12, L"Atenção!", L"A(s) pasta(s) \"", true,
+     L"\"\n\rnão existe(m) ainda.\n\rPode-se criá-la(s)?",
      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON1},
     {13, L"Problemas", L"A pasta \"", true, L"\"\n\rnão pode ser criada.", kError},
     {14, L"Problemas", L"Ocorreu algum problema durante a cópia.", false, L"", kError},
@@ -55,7 +56,8 @@ constexpr Entry kEntries[] = {
 std::wstring SignedDecimal(int number) {
   const bool negative = number < 0;
   // Work in unsigned so that INT_MIN has a magnitude too.
-  unsigned magnitude = negative ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+  unsigned magnitude =
+      negative ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
   wchar_t digits[12];
   int at = 12;
   do {
@@ -76,12 +78,14 @@ MessageContent BuildMessage(int number, std::wstring_view argument) {
     content.text += entry.after;
     return content;
   }
-  return {L"Problemas", L"Não foi possível interpretar a mensagem: " + SignedDecimal(number), kError};
+  return {L"Problemas", L"Não foi possível interpretar a mensagem: " + SignedDecimal(number),
+          kError};
 }
 
 int ShowMessageNo(int number, const std::wstring& argument) {
   const MessageContent content = BuildMessage(number, argument);
-  return MessageBoxW(GetActiveWindow(), content.text.c_str(), content.caption.c_str(), content.flags);
+  return MessageBoxW(GetActiveWindow(), content.text.c_str(), content.caption.c_str(),
+                     content.flags);
 }
 
 }  // namespace quillspan

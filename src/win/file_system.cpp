@@ -33,7 +33,8 @@ std::optional<DWORD> FileAttributes(const std::wstring& path) {
 
 bool SetFileAttributesTo(const std::wstring& path, DWORD attributes) {
   // FILE_ATTRIBUTE_NORMAL stands for "none" and is valid only alone.
-  return SetFileAttributesW(path.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes) != 0;
+  return SetFileAttributesW(path.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes) !=
+         0;
 }
 
 bool ClearReadOnly(const std::wstring& path) {

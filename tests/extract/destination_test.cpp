@@ -25,9 +25,15 @@ std::wstring CurrentDrive() {
 TEST(Destination, DrivePartOfPaths) {
   const struct {
     const wchar_t *path, *drive;
-  } cases[] = {{L"C:\\Temp", L"C:"}, {L"d:", L"d:"}, {L"\\\\server\\share\\dir", L"\\\\server\\share"},
-               {L"\\\\server\\share", L"\\\\server\\share"}, {L"\\\\server", L"\\\\server"},
-               {L"\\Temp", L""}, {L"Temp", L""}, {L"", L""}, {L"ab:c", L""}};
+  } cases[] = {{L"C:\\Temp", L"C:"},
+               {L"d:", L"d:"},
+               {L"\\\\server\\share\\dir", L"\\\\server\\share"},
+               {L"\\\\server\\share", L"\\\\server\\share"},
+               {L"\\\\server", L"\\\\server"},
+               {L"\\Temp", L""},
+               {L"Temp", L""},
+               {L"", L""},
+               {L"ab:c", L""}};
   for (const auto& c : cases) EXPECT_EQ(DrivePart(c.path), c.drive) << U8(c.path);
 }
 
@@ -44,10 +50,10 @@ TEST(Destination, ResolutionOfTheBoxText) {
       {L"Temp\\", L"d:\\", L"d:\\Temp", true},
       {L"C:\\Temp\\", L"d:\\Data\\", L"C:\\Temp", false},
       {L"C:\\Temp\\\\", L"d:\\", L"C:\\Temp\\", false},  // one backslash only
-      {L"ab:c\\", L"d:\\", L"ab:c", false},               // a colon anywhere: as it stands
+      {L"ab:c\\", L"d:\\", L"ab:c", false},              // a colon anywhere: as it stands
       {L"", L"d:\\Data\\", L"d:", true},
       {L"\\", L"d:\\Data\\", L"d:", true},
-      {L"Temp", L"", current + L"\\Temp", true},          // no selection: current drive
+      {L"Temp", L"", current + L"\\Temp", true},  // no selection: current drive
       {L"Temp", L"\\\\server\\share\\dir\\", L"\\\\server\\share\\Temp", true},
   };
   for (const auto& c : cases) {
@@ -78,9 +84,9 @@ TEST(Destination, FreeSpaceWarningAtOneByteShort) {
     std::int32_t required;
     bool warned;
   } cases[] = {
-      {39363421, 39363421, false},        // equal is enough
-      {39363420, 39363421, true},         // one byte short
-      {fiveGiB, 0x7FFFFFFF, false},       // beyond 32 bits: no wrap-around
+      {39363421, 39363421, false},   // equal is enough
+      {39363420, 39363421, true},    // one byte short
+      {fiveGiB, 0x7FFFFFFF, false},  // beyond 32 bits: no wrap-around
       {fiveGiB + 39363420, 39363421, false},
       {std::int64_t(1) << 32, 1, false},  // exactly 4 GiB: its low 32 bits are 0
       {std::nullopt, 39363421, true},     // unknown
@@ -123,7 +129,8 @@ struct Prepared {
   std::int32_t createdLevels;
 };
 
-Prepared Prepare(const std::wstring& root, std::deque<int> answers12 = {}, std::deque<int> answers5 = {}) {
+Prepared Prepare(const std::wstring& root, std::deque<int> answers12 = {},
+                 std::deque<int> answers5 = {}) {
   ScriptedScreen screen;
   screen.answers[12] = std::move(answers12);
   screen.answers[5] = std::move(answers5);
@@ -173,12 +180,15 @@ TEST(Destination, EntriesDecideTheQuestion) {
       {DirectoryEntry{FILE_ATTRIBUTE_ARCHIVE, L"x"}, DestinationCase::ExistingFile},
       {DirectoryEntry{FILE_ATTRIBUTE_READONLY, L"x"}, DestinationCase::ExistingFile},
       {DirectoryEntry{FILE_ATTRIBUTE_DIRECTORY, L"."}, DestinationCase::DotEntry},
-      {DirectoryEntry{FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY, L".."}, DestinationCase::DotEntry},
+      {DirectoryEntry{FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY, L".."},
+       DestinationCase::DotEntry},
       {DirectoryEntry{FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY, L"x"},
        DestinationCase::ReadOnlyFolder},
-      {DirectoryEntry{FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN, L"x"},
+      {DirectoryEntry{FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN,
+                      L"x"},
        DestinationCase::ReadOnlyFolder},
-      {DirectoryEntry{FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, L"x"},
+      {DirectoryEntry{FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
+                      L"x"},
        DestinationCase::Folder},
   };
   for (const auto& c : cases) {
@@ -223,8 +233,8 @@ TEST(Destination, LevelThatCannotBeCreatedNamesTheWholeDestination) {
     const wchar_t* relative;
     std::int32_t created;  // levels made before the failure stay counted
   } cases[] = {
-      {L"file\\sub", 0},       // the parent is a file
-      {L"new\\bad*name", 1},   // a name Windows refuses, after one good level
+      {L"file\\sub", 0},      // the parent is a file
+      {L"new\\bad*name", 1},  // a name Windows refuses, after one good level
       {L"new2\\bad?\\x", 1},
   };
   for (const auto& c : cases) {

@@ -49,7 +49,8 @@ class ExtractActionTest : public testing::Test {
     if (!find) return names;
     do {
       const std::wstring name = data.cFileName;
-      if (name != L"." && name != L".." && name != L"pacote.exe" && name != L"dest") names.push_back(name);
+      if (name != L"." && name != L".." && name != L"pacote.exe" && name != L"dest")
+        names.push_back(name);
     } while (FindNextFileW(find.get(), &data));
     return names;
   }
@@ -67,8 +68,8 @@ TEST_F(ExtractActionTest, ExtractsTheTreeByteForByteAndHandsOverToTheLaunch) {
   Use(package);
   Extract();
 
-  EXPECT_EQ(screen.messages, (std::vector<ShownMessage>{
-                                 {12, Destination()}, {33, L"Pacote de Teste"}}));
+  EXPECT_EQ(screen.messages,
+            (std::vector<ShownMessage>{{12, Destination()}, {33, L"Pacote de Teste"}}));
   EXPECT_EQ(launches, 1);
   EXPECT_EQ(test::ReadFileBytes(Dest(L"leia-me.txt")), "ol\xE1");
   EXPECT_EQ(test::ReadFileBytes(Dest(L"sub\\big.bin")), big);
@@ -102,10 +103,10 @@ TEST_F(ExtractActionTest, ProgressShowsEachFileBeforeAndAfterIt) {
   Use(package);
   Extract();
   const std::wstring root = Destination() + L"\\";
-  EXPECT_EQ(screen.progress, (std::vector<test::ProgressLine>{{L"a", root, 0},
-                                                              {L"a", root, 5},
-                                                              {L"b", root + L"d\\", 5},
-                                                              {L"b", root + L"d\\", 8}}));
+  EXPECT_EQ(
+      screen.progress,
+      (std::vector<test::ProgressLine>{
+          {L"a", root, 0}, {L"a", root, 5}, {L"b", root + L"d\\", 5}, {L"b", root + L"d\\", 8}}));
 }
 
 TEST_F(ExtractActionTest, EmptyCatalogueStillSucceeds) {
@@ -125,7 +126,7 @@ TEST_F(ExtractActionTest, CatalogueFoldersAsRecordsDescribeThem) {
       .Folder("kept")
       .RawCatalogue("\x02")  // a tag that is no record: one byte skipped
       .File("k1", "k")
-      .Folder("kept\\")      // the same folder again, with its backslash
+      .Folder("kept\\")  // the same folder again, with its backslash
       .File("k2", "kk");
   Use(package);
   Extract();
@@ -165,7 +166,8 @@ TEST_F(ExtractActionTest, FolderThatCannotBeMadeEndsTheRunBeforeAnyBody) {
     RunState state;
     int launches = 0;
     ExtractAction(screen, package.WriteTo(world / L"p.exe"), state, [&] { ++launches; });
-    EXPECT_EQ(screen.messages, (std::vector<ShownMessage>{{5, dest}, {13, dest + L"\\" + c.named}}));
+    EXPECT_EQ(screen.messages,
+              (std::vector<ShownMessage>{{5, dest}, {13, dest + L"\\" + c.named}}));
     EXPECT_FALSE(test::Exists(dest + L"\\first"));
     EXPECT_EQ(std::find(screen.log.begin(), screen.log.end(), "open progress"), screen.log.end());
     EXPECT_EQ(launches, 0);
@@ -180,10 +182,10 @@ TEST_F(ExtractActionTest, FileInTheWayOfAFolderFailsItsFilesOnly) {
   package.Folder("f").File("x", "1").File("y", "2").Folder("g").File("z", "3");
   Use(package);
   Extract();
-  EXPECT_EQ(screen.messages, (std::vector<ShownMessage>{{5, Destination()},
-                                                        {15, Dest(L"f\\x")},
-                                                        {15, Dest(L"f\\y")},
-                                                        {33, L"Pacote de Teste"}}));
+  EXPECT_EQ(
+      screen.messages,
+      (std::vector<ShownMessage>{
+          {5, Destination()}, {15, Dest(L"f\\x")}, {15, Dest(L"f\\y")}, {33, L"Pacote de Teste"}}));
   EXPECT_EQ(test::ReadFileBytes(Dest(L"g\\z")), "3");
   EXPECT_EQ(launches, 1);
 }
@@ -315,7 +317,8 @@ TEST_F(ExtractActionTest, DeclinedChecksLeaveThePreviousRunsValues) {
   EXPECT_EQ(state.ExtractRoot, L"C:\\anterior");
   EXPECT_EQ(state.CreatedLevels, 3);
   EXPECT_EQ(screen.MessageNumbers(), std::vector<int>{1});
-  EXPECT_EQ(screen.cursors, (std::vector<CursorKind>{CursorKind::AppStarting, CursorKind::Default}));
+  EXPECT_EQ(screen.cursors,
+            (std::vector<CursorKind>{CursorKind::AppStarting, CursorKind::Default}));
 }
 
 TEST_F(ExtractActionTest, BrokenPackagesEndInMessage14) {

@@ -87,8 +87,8 @@ TEST(PayloadEntries, FailedWriteReportsOnceAndKeepsTheStreamInStep) {
   TestFolder root;
   test::MakeFolder(root / L"folder");
   test::WriteFileBytes(root / L"held", "held");
-  win::UniqueFile holder(CreateFileW((root / L"held").c_str(), GENERIC_READ, 0, nullptr,
-                                     OPEN_EXISTING, 0, nullptr));
+  win::UniqueFile holder(
+      CreateFileW((root / L"held").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(holder);
   const struct {
     const wchar_t* target;  // cannot be created

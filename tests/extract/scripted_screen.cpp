@@ -26,8 +26,15 @@ int ScriptedScreen::ShowMessage(int number, const std::wstring& argument) {
     return answer;
   }
   switch (number) {
-    case 1: case 2: case 5: case 12: case 34: case 35: return IDYES;
-    default: return IDOK;
+    case 1:
+    case 2:
+    case 5:
+    case 12:
+    case 34:
+    case 35:
+      return IDYES;
+    default:
+      return IDOK;
   }
 }
 

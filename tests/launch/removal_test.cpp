@@ -23,7 +23,8 @@ const std::wstring kFoldersHeader = L"Pastas que n\u00e3o puderam apagadas:";
 
 void WriteWithTime(const std::wstring& path, std::int32_t age) {
   test::WriteFileBytes(path, "x");
-  win::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  win::UniqueFile file(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(win::SetLastWriteFromDosTime(file.get(), age));
 }
 
@@ -111,8 +112,8 @@ TEST_F(RemovalTest, WhatCannotBeRemovedIsListedInOrder) {
   SetFileAttributesW(Root(L"hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
   win::UniqueFile held(CreateFileW(Root(L"held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
                                    nullptr, OPEN_EXISTING, 0, nullptr));
-  win::UniqueFile held2(CreateFileW(Root(L"x\\y\\held2.txt").c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  win::UniqueFile held2(CreateFileW(Root(L"x\\y\\held2.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(held && held2);
 
   const std::vector<std::wstring> expected = {
@@ -122,7 +123,7 @@ TEST_F(RemovalTest, WhatCannotBeRemovedIsListedInOrder) {
       kFoldersHeader,
       L"    " + Root(L"x\\y"),  // last catalogue folder first
       L"    " + Root(L"x"),
-      L"    " + Root(),         // then the created levels, deepest first
+      L"    " + Root(),  // then the created levels, deepest first
       L"    " + (base / L"A"),
   };
   EXPECT_EQ(RemoveExtracted(screen, state), expected);

@@ -27,15 +27,18 @@ const Expected kExpected[] = {
      "S\u00e3o necess\u00e1rios \"ARG Kbytes\" livres de HD para descomprimir o programa.\n\r"
      "O dispositivo escolhido parece n\u00e3o possuir esse espa\u00e7o.\n\rContinuar mesmo assim?",
      MB_YESNO | MB_ICONERROR | MB_DEFBUTTON2},
-    {5, "Aten\u00e7\u00e3o", "A pasta \"ARG\"j\u00e1 existe.\n\rContinuar?", MB_YESNO | MB_ICONWARNING},
+    {5, "Aten\u00e7\u00e3o", "A pasta \"ARG\"j\u00e1 existe.\n\rContinuar?",
+     MB_YESNO | MB_ICONWARNING},
     {6, "Problemas", "O arquivo \"ARG\"\n\rapresentou problemas.", MB_OK | MB_ICONERROR},
-    {7, "Aten\u00e7\u00e3o!", "A pasta \"ARG\"\n\r\u00e9 somente de leitura.", MB_OK | MB_ICONERROR},
+    {7, "Aten\u00e7\u00e3o!", "A pasta \"ARG\"\n\r\u00e9 somente de leitura.",
+     MB_OK | MB_ICONERROR},
     {12, "Aten\u00e7\u00e3o!",
      "A(s) pasta(s) \"ARG\"\n\rn\u00e3o existe(m) ainda.\n\rPode-se cri\u00e1-la(s)?",
      MB_YESNO | MB_ICONWARNING},
     {13, "Problemas", "A pasta \"ARG\"\n\rn\u00e3o pode ser criada.", MB_OK | MB_ICONERROR},
     {14, "Problemas", "Ocorreu algum problema durante a c\u00f3pia.", MB_OK | MB_ICONERROR},
-    {15, "Problemas", "Ocorreu algum problema durante a c\u00f3pia de\n\r\"ARG\"", MB_OK | MB_ICONERROR},
+    {15, "Problemas", "Ocorreu algum problema durante a c\u00f3pia de\n\r\"ARG\"",
+     MB_OK | MB_ICONERROR},
     {18, "Problemas",
      "N\u00e3o h\u00e1 recursos suficientes para executar o \"ARG\"\n\r"
      "Tente fechar outros programas em andamento.",
@@ -78,14 +81,19 @@ TEST(MessageCatalogue, MessagesWithoutArgumentIgnoreIt) {
 
 TEST(MessageCatalogue, ArgumentIsInsertedUnchangedEvenWhenEmpty) {
   EXPECT_EQ(BuildMessage(7, L"").text, W("A pasta \"\"\n\r\u00e9 somente de leitura."));
-  EXPECT_EQ(BuildMessage(13, L" C:\\a%s\"b ").text, W("A pasta \" C:\\a%s\"b \"\n\rn\u00e3o pode ser criada."));
+  EXPECT_EQ(BuildMessage(13, L" C:\\a%s\"b ").text,
+            W("A pasta \" C:\\a%s\"b \"\n\rn\u00e3o pode ser criada."));
 }
 
 TEST(MessageCatalogue, UnknownNumbersShowTheDefaultEntryWithTheNumber) {
   const struct {
     int number;
     const wchar_t* digits;
-  } cases[] = {{0, L"0"}, {-1, L"-1"}, {3, L"3"}, {40, L"40"}, {2147483647, L"2147483647"},
+  } cases[] = {{0, L"0"},
+               {-1, L"-1"},
+               {3, L"3"},
+               {40, L"40"},
+               {2147483647, L"2147483647"},
                {-2147483647 - 1, L"-2147483648"}};
   for (const auto& c : cases) {
     const MessageContent content = BuildMessage(c.number, L"ARG");
@@ -146,7 +154,8 @@ SeenBox ShowAndAnswer(int number, const std::wstring& argument, int button, int&
     // The default button is the one drawn as such.
     for (int id : {IDOK, IDCANCEL, IDYES, IDNO}) {
       HWND item = GetDlgItem(box, id);
-      if (item && (GetWindowLongW(item, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) seen.defaultButton = id;
+      if (item && (GetWindowLongW(item, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON)
+        seen.defaultButton = id;
     }
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
   });

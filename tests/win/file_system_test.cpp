@@ -72,10 +72,10 @@ TEST(FileSystem, CreateFolderMakesOneLevelAndFailsOnAnythingInTheWay) {
   TestFolder root;
   test::WriteFileBytes(root / L"file", "x");
   EXPECT_TRUE(CreateFolder(root / L"a"));
-  EXPECT_FALSE(CreateFolder(root / L"a"));          // exists already
-  EXPECT_FALSE(CreateFolder(root / L"b\\c"));       // parent missing
-  EXPECT_FALSE(CreateFolder(root / L"file"));       // a file of that name
-  EXPECT_FALSE(CreateFolder(root / L"file\\d"));    // parent is a file
+  EXPECT_FALSE(CreateFolder(root / L"a"));        // exists already
+  EXPECT_FALSE(CreateFolder(root / L"b\\c"));     // parent missing
+  EXPECT_FALSE(CreateFolder(root / L"file"));     // a file of that name
+  EXPECT_FALSE(CreateFolder(root / L"file\\d"));  // parent is a file
   EXPECT_TRUE(RemoveFolder(root / L"a"));
   EXPECT_FALSE(test::Exists(root / L"a"));
 }
@@ -90,7 +90,8 @@ TEST(FileSystem, LastWriteTimeRoundTripsThroughLocalDosTimes) {
     SCOPED_TRACE(dos);
     test::WriteFileBytes(path, "x");
     {
-      UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      UniqueFile file(
+          CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
       ASSERT_TRUE(file);
       ASSERT_TRUE(SetLastWriteFromDosTime(file.get(), dos));
     }

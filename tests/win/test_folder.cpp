@@ -9,8 +9,8 @@ namespace quillspan::test {
 
 TestFolder::TestFolder() {
   static int counter = 0;
-  const std::wstring base = win::TempFolder() + L"qs-test-" +
-                            std::to_wstring(GetCurrentProcessId()) + L"-";
+  const std::wstring base =
+      win::TempFolder() + L"qs-test-" + std::to_wstring(GetCurrentProcessId()) + L"-";
   do {
     path_ = base + std::to_wstring(++counter);
   } while (!CreateDirectoryW(path_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
@@ -57,15 +57,19 @@ std::string ReadFileBytes(const std::wstring& path) {
   std::string bytes;
   char buffer[65536];
   DWORD got = 0;
-  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
+    bytes.append(buffer, got);
   return bytes;
 }
 
 void MakeFolder(const std::wstring& path) {
-  if (!CreateDirectoryW(path.c_str(), nullptr)) throw std::runtime_error("a test folder cannot be made");
+  if (!CreateDirectoryW(path.c_str(), nullptr))
+    throw std::runtime_error("a test folder cannot be made");
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 DWORD Attributes(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
 
