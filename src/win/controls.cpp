@@ -7,8 +7,11 @@
 namespace quillspan::win {
 namespace {
 
-// GWLP_USERDATA of a static control made by CreateFittedLabel.
-constexpr LONG_PTR kFittedLabelMark = 0x46495421;
+// GWLP_USERDATA of a label: how it is sized. Labels made at a designed size keep that
+// size as a minimum; 0 marks a label that keeps its bounds whatever its text.
+constexpr LONG_PTR kFitsText = -1;
+
+LONG_PTR PackMinimum(Bounds b) { return (LONG_PTR(b.width) << 16) | LONG_PTR(b.height); }
 
 HWND MakeControl(HWND parent, int id, const wchar_t* className, DWORD style, DWORD exStyle,
                  Bounds b, std::wstring_view text) {
@@ -23,7 +26,14 @@ HWND MakeControl(HWND parent, int id, const wchar_t* className, DWORD style, DWO
 }
 
 void FitLabel(HWND label) {
-  const SIZE size = MeasureText(label, ControlText(label));
+  const LONG_PTR sizing = GetWindowLongPtrW(label, GWLP_USERDATA);
+  if (sizing == 0) return;
+  SIZE size = MeasureText(label, ControlText(label));
+  if (sizing != kFitsText) {
+    const LONG minimumWidth = LONG(sizing >> 16), minimumHeight = LONG(sizing & 0xFFFF);
+    if (size.cx < minimumWidth) size.cx = minimumWidth;
+    if (size.cy < minimumHeight) size.cy = minimumHeight;
+  }
   SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -90,22 +100,28 @@ void EnsureCommonControls() {
 
 HWND CreateFixedLabel(HWND parent, int id, Bounds bounds, std::wstring_view text, bool centred,
                       bool plain) {
-  return MakeControl(parent, id, L"STATIC",
-                     (centred ? SS_CENTER : SS_LEFT) | (plain ? SS_NOPREFIX : 0), 0, bounds, text);
+  HWND label = MakeControl(parent, id, L"STATIC",
+                           (centred ? SS_CENTER : SS_LEFTNOWORDWRAP) | (plain ? SS_NOPREFIX : 0),
+                           0, bounds, text);
+  if (!centred) {
+    SetWindowLongPtrW(label, GWLP_USERDATA, PackMinimum(bounds));
+    FitLabel(label);
+  }
+  return label;
 }
 
 HWND CreateFittedLabel(HWND parent, int id, int left, int top, std::wstring_view text,
                        bool plain) {
-  HWND label = MakeControl(parent, id, L"STATIC", SS_LEFT | (plain ? SS_NOPREFIX : 0), 0,
-                           {left, top, 0, 0}, text);
-  SetWindowLongPtrW(label, GWLP_USERDATA, kFittedLabelMark);
+  HWND label = MakeControl(parent, id, L"STATIC", SS_LEFTNOWORDWRAP | (plain ? SS_NOPREFIX : 0),
+                           0, {left, top, 0, 0}, text);
+  SetWindowLongPtrW(label, GWLP_USERDATA, kFitsText);
   FitLabel(label);
   return label;
 }
 
 void SetLabelText(HWND label, std::wstring_view text) {
   SetControlText(label, text);
-  if (GetWindowLongPtrW(label, GWLP_USERDATA) == kFittedLabelMark) FitLabel(label);
+  FitLabel(label);
 }
 
 SIZE MeasureText(HWND control, std::wstring_view text) {

@@ -13,8 +13,10 @@ struct Bounds {
   int left = 0, top = 0, width = 0, height = 0;
 };
 
-// Static text of a given size. Texts of data (paths, titles) are shown as they are: no
-// '&' is taken as an accelerator mark there (plain = true).
+// Static text at its designed place and size, on one line. A left-aligned label grows when
+// its text needs more room than designed (a font wider than the designer's), rather than
+// cutting the text; a centred one keeps its width. Texts of data (paths, titles) are
+// shown as they are: no '&' is taken as an accelerator mark there (plain = true).
 HWND CreateFixedLabel(HWND parent, int id, Bounds bounds, std::wstring_view text,
                       bool centred = false, bool plain = false);
 // Static text that is sized to its text, now and on every SetLabelText.

@@ -118,9 +118,19 @@ TEST(Forms, FittedLabelFollowsItsText) {
   EXPECT_GT(measured.cx, emptyWidth);
   EXPECT_EQ(grown.left, 30);
   EXPECT_EQ(grown.top, 24);
-  // A fixed label keeps its size whatever its text.
-  SetLabelText(form.Control(SampleForm::kFixed), L"um texto bem mais comprido que o r\u00F3tulo");
-  EXPECT_EQ(PlaceOf(form.Control(SampleForm::kFixed)).right, 8 + 102);
+  // A label of designed size keeps it for a short text and grows, on one line, for a long one.
+  HWND fixed = form.Control(SampleForm::kFixed);
+  SetLabelText(fixed, L"um");
+  EXPECT_EQ(PlaceOf(fixed).right - PlaceOf(fixed).left, 102);
+  EXPECT_EQ(PlaceOf(fixed).bottom - PlaceOf(fixed).top, 13);
+  const std::wstring longText = L"um texto bem mais comprido que o r\u00F3tulo desenhado";
+  SetLabelText(fixed, longText);
+  EXPECT_EQ(PlaceOf(fixed).right - PlaceOf(fixed).left, MeasureText(fixed, longText).cx);
+  EXPECT_EQ(PlaceOf(fixed).left, 8);
+  // A centred label keeps its bounds.
+  HWND centred = CreateFixedLabel(form.Handle(), 20, {10, 90, 50, 13}, L"", true);
+  SetLabelText(centred, longText);
+  EXPECT_EQ(PlaceOf(centred).right - PlaceOf(centred).left, 50);
 }
 
 TEST(Forms, ModalLoopDisablesTheOtherWindowsUntilItEnds) {
