@@ -1,12 +1,13 @@
 # make run   installs what is missing, builds, packs samples/ and opens the package.
 # make test  installs what is missing, builds and runs every test.
+# make bench builds and runs the benchmarks under Wine (bench/).
 # make build builds without running anything: build/bin/quillspan, build/bin/quillspan-stub.exe.
 SHELL := /bin/bash
 ROOT := $(CURDIR)
 BUILD := $(ROOT)/build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test clean
+.PHONY: deps build run test bench clean
 
 deps:
 	@if [ "$$(id -u)" = 0 ]; then ./scripts/install-deps.sh; else echo "(not root: skipping package installation)"; fi
@@ -32,6 +33,9 @@ test: build
 	ctest --test-dir $(BUILD)/native --output-on-failure -j $(JOBS)
 	QUILLSPAN_OWN_XVFB=1 ./scripts/with-xvfb.sh \
 	  ctest --test-dir $(BUILD)/win --output-on-failure -j $(JOBS)
+
+bench: build
+	QUILLSPAN_OWN_XVFB=1 ./scripts/with-xvfb.sh cmake/wine-run.sh $(BUILD)/win/bin/dirtree_bench.exe
 
 run: build
 	./scripts/run-sample.sh

@@ -14,6 +14,7 @@ struct RunState {
   std::wstring ExtractRoot;        // destination root of the last run, no trailing backslash
   std::int32_t CreatedLevels = 0;  // levels at the end of ExtractRoot that the run created
   bool StopRequested = false;      // cleared when an action begins; set by cancel
+  bool ActionInProgress = false;   // an extract action is running (the loop runs inside it)
 };
 
 }  // namespace quillspan

@@ -7,8 +7,17 @@
 
 namespace quillspan {
 
+std::int64_t LimitedSource::Size() { return std::min(inner_.Size(), end_); }
+
+std::size_t LimitedSource::Read(void* buffer, std::size_t count) {
+  const std::int64_t position = inner_.Position();
+  if (position >= end_) return 0;
+  return inner_.Read(buffer, static_cast<std::size_t>(std::min<std::int64_t>(
+                                 static_cast<std::int64_t>(count), end_ - position)));
+}
+
 void MemorySource::Seek(std::int64_t offset) {
-  if (offset < 0) throw EReadError("seek before the start of the data");
+  if (offset < 0) throw EReadError("posição antes do início dos dados");
   position_ = offset;
 }
 

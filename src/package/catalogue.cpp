@@ -11,15 +11,19 @@ void TZDataList::AddEntry(std::string name, std::int32_t size, std::int32_t age)
 }
 
 void TZDataList::DeleteEntry(std::size_t index) {
-  if (index < entries_.size()) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index < entries_.size())
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 std::int32_t TZDataList::EntryValue(std::size_t index, int selector) const {
   if (index >= entries_.size()) return -1;
   switch (selector) {
-    case 0: return entries_[index].Size;
-    case 1: return entries_[index].Age;
-    default: return -1;
+    case 0:
+      return entries_[index].Size;
+    case 1:
+      return entries_[index].Age;
+    default:
+      return -1;
   }
 }
 
@@ -32,11 +36,11 @@ void Catalogue::Reset() {
   FileLists.assign(1, TZDataList());
 }
 
-bool ReadCatalogueRecords(ByteSource& source, const PackageHeader& header,
-                          Catalogue& catalogue, const FolderRecordHandler& onFolder) {
+bool ReadCatalogueRecords(ByteSource& source, const PackageHeader& header, Catalogue& catalogue,
+                          const FolderRecordHandler& onFolder) {
   catalogue.Reset();
   source.Seek(header.CatalogueStart);
-  RecordReader reader(source, "catalogue");
+  RecordReader reader(source, "catálogo");
   // A record that begins before DataStart is read whole, even if it runs past it.
   while (source.Position() < header.DataStart) {
     const std::uint8_t tag = reader.Byte();

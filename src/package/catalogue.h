@@ -49,7 +49,7 @@ using FolderRecordHandler = std::function<bool(const std::string& recordPath)>;
 // header.DataStart, into catalogue (which is Reset first). Returns false when onFolder
 // stopped it. Throws ETruncated when the file ends inside the catalogue.
 // Leaves source where the catalogue ends.
-bool ReadCatalogueRecords(ByteSource& source, const PackageHeader& header,
-                          Catalogue& catalogue, const FolderRecordHandler& onFolder);
+bool ReadCatalogueRecords(ByteSource& source, const PackageHeader& header, Catalogue& catalogue,
+                          const FolderRecordHandler& onFolder);
 
 }  // namespace quillspan

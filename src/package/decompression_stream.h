@@ -19,12 +19,17 @@ class TDecompressionStream {
   TDecompressionStream(const TDecompressionStream&) = delete;
   TDecompressionStream& operator=(const TDecompressionStream&) = delete;
 
-  // Returns count, or fewer when the compressed stream or the source ended.
-  // Throws EDecompression on corrupt data or a wrong check value.
+  // Returns count, or fewer when the compressed stream or the source ended (or past 4 GiB
+  // in one call, which zlib cannot count).
+  // Throws EDecompression on corrupt data or a wrong check value, and again on every later
+  // read: the data after a fault cannot be trusted.
   std::size_t Read(void* buffer, std::size_t count);
 
   // True once the zlib stream has ended and its check value matched.
   bool Finished() const;
+
+  // Compressed bytes inflate has consumed so far: once Finished(), the stream's length.
+  std::int64_t CompressedBytesUsed() const;
 
   // Raised after each refill of the compressed input (kInputChunk bytes), inside Read.
   std::function<void()> OnProgress;

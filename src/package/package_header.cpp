@@ -19,16 +19,16 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 void ParsePackageHeader(ByteSource& source, PackageHeader& header) {
-  RecordReader trailer(source, "trailer");
+  RecordReader trailer(source, "marcador final");
   const std::int64_t size = source.Size();
   if (size < static_cast<std::int64_t>(kTrailerSize)) {
-    throw ETruncated("the file is too short to hold a package trailer");
+    throw ETruncated("o arquivo é curto demais para ter o marcador final de um pacote");
   }
   source.Seek(size - static_cast<std::int64_t>(kTrailerSize));
   const std::int32_t headerOffset = trailer.Int32();
 
-  RecordReader reader(source, "header");
-  if (headerOffset < 0) throw ETruncated("the trailer points before the start of the file");
+  RecordReader reader(source, "cabeçalho");
+  if (headerOffset < 0) throw ETruncated("o marcador final aponta para antes do início do arquivo");
   source.Seek(headerOffset);
   header.DataStart = reader.Int32();
   const std::int64_t rewindPoint = source.Position();
@@ -37,9 +37,9 @@ void ParsePackageHeader(ByteSource& source, PackageHeader& header) {
   // first byte of RequiredBytes, so go back.
   bool tagged = false;
   std::uint8_t first = 0;
-  if (source.Read(&first, 1) == 1 && first == kTagLength) {
+  if (reader.ReadUpTo(&first, 1) == 1 && first == kTagLength) {
     char tag[kTagLength];
-    if (source.Read(tag, kTagLength) == kTagLength &&
+    if (reader.ReadUpTo(tag, kTagLength) == kTagLength &&
         EqualsIgnoringAsciiCase(std::string_view(tag, kTagLength), kVersionTag)) {
       header.FormatVersion = reader.Byte();
       tagged = true;

@@ -15,7 +15,7 @@ void AppendInt32(std::string& out, std::int32_t value) {
 }
 
 void AppendText(std::string& out, std::string_view text) {
-  if (text.size() > kMaxTextLength) throw EPackageError("a text is longer than 255 bytes");
+  if (text.size() > kMaxTextLength) throw EPackageError("um texto passa de 255 bytes");
   out += static_cast<char>(text.size());
   out += text;
 }
@@ -54,17 +54,13 @@ struct Deflater::State {
   z_stream zs{};
 };
 
-Deflater::Deflater(int level) : state_(new State) {
+Deflater::Deflater(int level) : state_(std::make_unique<State>()) {
   if (deflateInit(&state_->zs, level) != Z_OK) {
-    delete state_;
-    throw EDecompression("zlib could not be initialised for compression");
+    throw EDecompression("o zlib não pôde ser iniciado para comprimir");
   }
 }
 
-Deflater::~Deflater() {
-  deflateEnd(&state_->zs);
-  delete state_;
-}
+Deflater::~Deflater() { deflateEnd(&state_->zs); }
 
 namespace {
 void Drive(z_stream& zs, int flush, std::string& out) {
@@ -74,7 +70,7 @@ void Drive(z_stream& zs, int flush, std::string& out) {
     zs.next_out = buffer;
     zs.avail_out = sizeof buffer;
     rc = deflate(&zs, flush);
-    if (rc == Z_STREAM_ERROR) throw EDecompression("zlib compression failed");
+    if (rc == Z_STREAM_ERROR) throw EDecompression("a compressão do zlib falhou");
     out.append(reinterpret_cast<char*>(buffer), sizeof buffer - zs.avail_out);
   } while (zs.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
 }
@@ -106,8 +102,8 @@ std::string Compress(std::string_view bodies, int level) {
   return out;
 }
 
-std::string AssemblePackage(std::string_view stub, StoredHeader header,
-                            std::string_view catalogue, std::string_view payload) {
+std::string AssemblePackage(std::string_view stub, StoredHeader header, std::string_view catalogue,
+                            std::string_view payload) {
   const auto headerOffset = static_cast<std::int32_t>(stub.size());
   const std::size_t headerSize = EncodeHeader(header).size();
   header.DataStart = static_cast<std::int32_t>(stub.size() + headerSize + catalogue.size());

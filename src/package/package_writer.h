@@ -2,6 +2,7 @@
 // The writing side of the format (see format.h): used by the packer, and by tests to make
 // packages of any shape, well-formed or not.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,13 +11,13 @@ namespace quillspan {
 // The header exactly as stored, before the reader's interpretation.
 struct StoredHeader {
   std::int32_t DataStart = 0;
-  bool Tagged = true;                        // write the tag and the version byte
+  bool Tagged = true;                            // write the tag and the version byte
   std::string TagText = std::string("version");  // 7 characters; tests vary the case
   std::uint8_t FormatVersion = 2;
-  std::uint8_t WaitForProgram = 0;           // written only for version 2
+  std::uint8_t WaitForProgram = 0;  // written only for version 2
   std::int32_t RequiredBytes = 0;
-  std::string Program = std::string("nono"); // "nono": no program
-  std::string DefaultFolder;                 // stored as is; the reader drops its first character
+  std::string Program = std::string("nono");  // "nono": no program
+  std::string DefaultFolder;                  // stored as is; the reader drops its first character
   std::string Title;
 };
 
@@ -40,14 +41,14 @@ class Deflater {
 
  private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 std::string Compress(std::string_view bodies, int level = 9);
 
 // stub + header + catalogue + payload + trailer, with DataStart and the trailer worked
 // out from where the pieces land.
-std::string AssemblePackage(std::string_view stub, StoredHeader header,
-                            std::string_view catalogue, std::string_view payload);
+std::string AssemblePackage(std::string_view stub, StoredHeader header, std::string_view catalogue,
+                            std::string_view payload);
 
 }  // namespace quillspan

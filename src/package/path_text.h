@@ -19,9 +19,11 @@ std::basic_string<Char> JoinPath(std::basic_string_view<Char> folder,
   return result;
 }
 
-template <class Char>
-std::basic_string<Char> JoinPath(const std::basic_string<Char>& folder,
-                                 const std::basic_string<Char>& name) {
+// For strings, with the character type deduced. Traits and allocator are deduced too, so
+// that JoinPath<wchar_t>(L"a", L"b") on literals is not ambiguous with the overload above.
+template <class Char, class Traits, class Alloc>
+std::basic_string<Char> JoinPath(const std::basic_string<Char, Traits, Alloc>& folder,
+                                 const std::basic_string<Char, Traits, Alloc>& name) {
   return JoinPath<Char>(std::basic_string_view<Char>(folder), std::basic_string_view<Char>(name));
 }
 
@@ -32,8 +34,8 @@ std::basic_string<Char> StripSlash(std::basic_string_view<Char> path) {
   return std::basic_string<Char>(path);
 }
 
-template <class Char>
-std::basic_string<Char> StripSlash(const std::basic_string<Char>& path) {
+template <class Char, class Traits, class Alloc>
+std::basic_string<Char> StripSlash(const std::basic_string<Char, Traits, Alloc>& path) {
   return StripSlash<Char>(std::basic_string_view<Char>(path));
 }
 

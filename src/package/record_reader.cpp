@@ -4,10 +4,20 @@
 
 namespace quillspan {
 
+std::size_t RecordReader::ReadUpTo(void* buffer, std::size_t count) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  std::size_t total = 0;
+  while (total < count) {
+    const std::size_t got = source_.Read(bytes + total, count - total);
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
+}
+
 void RecordReader::ReadExact(void* buffer, std::size_t count) {
-  if (count == 0) return;
-  if (source_.Read(buffer, count) != count) {
-    throw ETruncated(std::string("the package ends inside its ") + where_);
+  if (ReadUpTo(buffer, count) != count) {
+    throw ETruncated(std::string("o arquivo termina no meio do ") + where_ + " do pacote");
   }
 }
 

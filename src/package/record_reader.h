@@ -10,6 +10,9 @@ namespace quillspan {
 class RecordReader {
  public:
   RecordReader(ByteSource& source, const char* where) : source_(source), where_(where) {}
+  // Reads until count bytes have arrived or the source has nothing more; returns how many
+  // arrived. A source may hand out fewer bytes than asked before its end.
+  std::size_t ReadUpTo(void* buffer, std::size_t count);
   void ReadExact(void* buffer, std::size_t count);
   std::uint8_t Byte();
   std::int32_t Int32();
@@ -18,7 +21,7 @@ class RecordReader {
 
  private:
   ByteSource& source_;
-  const char* where_;  // names the region in the error: "header", "catalogue", ...
+  const char* where_;  // names the region in the error: "cabeçalho", "catálogo", ...
 };
 
 }  // namespace quillspan

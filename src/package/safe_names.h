@@ -12,15 +12,22 @@ bool IsPathSeparator(Char c) {
   return c == Char('\\') || c == Char('/');
 }
 
+// ".", "..", and anything Windows could trim down to them: it drops trailing dots and
+// blanks from path components, so ".. " may end up meaning "..". No real name is made of
+// dots and blanks alone.
 template <class Char>
-bool IsDotDot(std::basic_string_view<Char> part) {
-  return part.size() == 2 && part[0] == Char('.') && part[1] == Char('.');
+bool IsDotsAndBlanks(std::basic_string_view<Char> part) {
+  for (Char c : part) {
+    if (c != Char('.') && c != Char(' ')) return false;
+  }
+  return !part.empty();
 }
 
-// A plain name: not empty, not "." or "..", no separator, colon (drive or stream) or NUL.
+// A plain name: not empty, not dots and blanks alone, no separator, colon (drive or stream)
+// or NUL.
 template <class Char>
 bool IsSafeFileName(std::basic_string_view<Char> name) {
-  if (name.empty() || IsDotDot(name) || (name.size() == 1 && name[0] == Char('.'))) return false;
+  if (name.empty() || IsDotsAndBlanks(name)) return false;
   for (Char c : name) {
     if (IsPathSeparator(c) || c == Char(':') || c == Char(0)) return false;
   }
@@ -28,7 +35,8 @@ bool IsSafeFileName(std::basic_string_view<Char> name) {
 }
 
 // A folder path relative to the root: empty (the root itself), or levels that do not begin
-// with a separator, hold no colon or NUL and no ".." level. One trailing backslash is allowed.
+// with a separator, hold no colon or NUL and no level of dots and blanks alone (such as "..").
+// One trailing backslash is allowed.
 template <class Char>
 bool IsSafeFolderPath(std::basic_string_view<Char> path) {
   if (path.empty()) return true;
@@ -40,7 +48,7 @@ bool IsSafeFolderPath(std::basic_string_view<Char> path) {
       if (c == Char(':') || c == Char(0)) return false;
       if (!IsPathSeparator(c)) continue;
     }
-    if (IsDotDot(path.substr(start, i - start))) return false;
+    if (IsDotsAndBlanks(path.substr(start, i - start))) return false;
     start = i + 1;
   }
   return true;

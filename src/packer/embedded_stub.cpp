@@ -26,7 +26,8 @@ extern "C" const char quillspan_stub_end[];
 namespace quillspan {
 
 std::string_view EmbeddedStub() {
-  return {quillspan_stub_begin, static_cast<std::size_t>(quillspan_stub_end - quillspan_stub_begin)};
+  return {quillspan_stub_begin,
+          static_cast<std::size_t>(quillspan_stub_end - quillspan_stub_begin)};
 }
 
 }  // namespace quillspan

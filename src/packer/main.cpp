@@ -1,8 +1,11 @@
-#include <cstdio>
+// quillspan: makes, lists, verifies and extracts self-extracting packages.
+#include "commands.h"
+#include "console.h"
 
-#include "embedded_stub.h"
-
-int main() {
-  std::printf("quillspan: stub of %zu bytes\n", quillspan::EmbeddedStub().size());
-  return 0;
+int main(int argc, char** argv) {
+  using namespace quillspan::packer;
+  UseUtf8Output();
+  std::vector<std::string> args = Utf8Arguments(argc, argv);
+  if (!args.empty()) args.erase(args.begin());
+  return RunCommandLine(args);
 }

@@ -1,0 +1,92 @@
+#include "dirtree/shell_icons.h"
+
+#include <shlobj.h>
+#include <shellapi.h>
+
+#include <memory>
+
+#include "dirtree/drives.h"
+#include "win/handle.h"
+
+namespace quillspan::dirtree {
+namespace {
+
+struct PidlFree {
+  void operator()(ITEMIDLIST* pidl) const { ILFree(pidl); }
+};
+using UniquePidl = std::unique_ptr<ITEMIDLIST, PidlFree>;
+
+// Only the index is asked for: no icon handle is made, so there is nothing to free.
+int IconIndex(const std::wstring& path, DWORD attributes, UINT flags) {
+  SHFILEINFOW info{};
+  if (!SHGetFileInfoW(path.c_str(), attributes, &info, sizeof info,
+                      flags | SHGFI_SYSICONINDEX | SHGFI_SMALLICON))
+    return 0;
+  return info.iIcon;
+}
+
+std::wstring ClassesValue(const std::wstring& key) {
+  wchar_t value[MAX_PATH];
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ | RRF_NOEXPAND, nullptr,
+                   value, &size) != ERROR_SUCCESS)
+    return {};
+  return value;
+}
+
+bool ClassesKeyExists(const std::wstring& key) {
+  HKEY handle;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+    return false;
+  const win::UniqueHandle<win::HandleTraits<HKEY, ::RegCloseKey>> owner(handle);
+  return true;
+}
+
+}  // namespace
+
+SystemImages LoadSystemImages() {
+  SystemImages images;
+  ITEMIDLIST* drives = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &drives)) || !drives) return images;
+  const UniquePidl owner(drives);
+  SHFILEINFOW info{};
+  // With SHGFI_SYSICONINDEX the result is the system image list itself.
+  const DWORD_PTR list = SHGetFileInfoW(reinterpret_cast<const wchar_t*>(drives), 0, &info,
+                                        sizeof info,
+                                        SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+  if (!list) return images;
+  images.List = reinterpret_cast<HIMAGELIST>(list);
+  images.ComputerImage = info.iIcon;
+  return images;
+}
+
+int ShellIcons::ForDrive(wchar_t letter) const { return IconIndex(DriveRoot(letter), 0, 0); }
+
+int ShellIcons::ForFolder(const std::wstring& path, bool open) const {
+  return IconIndex(path, FILE_ATTRIBUTE_DIRECTORY,
+                   SHGFI_USEFILEATTRIBUTES | (open ? SHGFI_OPENICON : 0));
+}
+
+int ShellIcons::ForFile(const std::wstring& path, std::uint32_t attributes) {
+  const size_t dot = path.find_last_of(L".\\");
+  std::wstring extension = dot != std::wstring::npos && path[dot] == L'.' ? path.substr(dot) : L"";
+  CharLowerBuffW(extension.data(), static_cast<DWORD>(extension.size()));
+  if (!extension.empty() && TypeHasOwnIcons(extension)) return IconIndex(path, 0, 0);
+  return IconIndex(path, attributes, SHGFI_USEFILEATTRIBUTES);
+}
+
+bool ShellIcons::TypeHasOwnIcons(const std::wstring& extension) {
+  const auto known = ownIconTypes_.find(extension);
+  if (known != ownIconTypes_.end()) return known->second;
+  // A program's icon is its own; Wine registers no class for .exe to say so.
+  bool own = extension == L".exe";
+  if (const std::wstring type = ClassesValue(extension); !own && !type.empty()) {
+    // "%1" as the type's icon, or an icon handler, means each file brings its icon.
+    own = ClassesValue(type + L"\\DefaultIcon").starts_with(L"%1") ||
+          ClassesKeyExists(type + L"\\shellex\\IconHandler");
+  }
+  ownIconTypes_.emplace(extension, own);
+  return own;
+}
+
+}  // namespace quillspan::dirtree

@@ -1,0 +1,31 @@
+#pragma once
+// The control's own record of every node it put into the tree view, in the same order.
+// The tree view item's lParam points at its TreeNode, and a node owns its children, so a
+// node's record lives exactly as long as the node: deleting a node's item and then its
+// TreeNode frees the whole branch.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dirtree/item_info.h"
+
+namespace quillspan::dirtree {
+
+struct TreeNode {
+  TItemInfo Info;
+  std::wstring Text;
+  std::string Key;  // folders and files: SortKey(Text), by which the children are ordered
+  TreeNode* Parent = nullptr;
+  HTREEITEM Item = nullptr;
+  // After a read: folders, then files, each group in CompareNodes order.
+  std::vector<std::unique_ptr<TreeNode>> Children;
+
+  TNodeKind Kind() const { return Info.Kind; }
+  // The drive's letter: the first character of its text.
+  wchar_t Letter() const { return Text.empty() ? L'\0' : Text[0]; }
+};
+
+}  // namespace quillspan::dirtree

@@ -1,0 +1,87 @@
+// Tree paths: the path of a node, and opening the nodes along a given path.
+#include <algorithm>
+
+#include "dirtree/full_tree.h"
+#include "dirtree/node_order.h"
+#include "dirtree/tree_update.h"
+
+namespace quillspan::dirtree {
+
+std::wstring TFullTree::PathOf(const TreeNode& node) {
+  if (node.Kind() != nkDrive && node.Kind() != nkFolder && node.Kind() != nkFile) return {};
+  std::wstring path;
+  const TreeNode* at = &node;
+  if (at->Kind() == nkFile) {
+    path = at->Text;
+    at = at->Parent;
+  }
+  for (; at && at->Kind() == nkFolder; at = at->Parent) path.insert(0, at->Text + L'\\');
+  if (!at || at->Kind() != nkDrive) return {};
+  return DriveRoot(at->Letter()) + path;
+}
+
+std::wstring TFullTree::SelectedPath() const {
+  const TreeNode* node = NodeOf(TreeView_GetSelection(tree_.get()));
+  return node ? PathOf(*node) : std::wstring{};
+}
+
+TreeNode* TFullTree::FindChild(const TreeNode& node, std::wstring_view name, TNodeKind kind) {
+  const auto& children = node.Children;
+  // A read left the folders first and the files last, each group sorted.
+  if (children.empty()) return nullptr;
+  if (kind == nkFolder && children.front()->Kind() != nkFolder) return nullptr;
+  if (kind == nkFile && children.back()->Kind() != nkFile) return nullptr;
+  const auto filesBegin = std::partition_point(
+      children.begin(), children.end(), [](const auto& child) { return child->Kind() == nkFolder; });
+  auto low = kind == nkFolder ? children.begin() : filesBegin;
+  auto high = kind == nkFolder ? filesBegin : children.end();
+  const std::string key = SortKey(name);  // the comparison the children were sorted by
+  while (low < high) {
+    const auto middle = low + (high - low) / 2;
+    const int order = (*middle)->Key.compare(key);
+    if (order == 0) return middle->get();
+    if (order < 0)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return nullptr;
+}
+
+void TFullTree::SelectPath(std::wstring_view path) {
+  UpdateLock update(*this);
+  // Only a path with a drive letter can be walked: relative and network paths change
+  // nothing.
+  if (!computer_ || path.size() < 2 || path[1] != L':') return;
+  const std::wstring_view drivePart = path.substr(0, 2);
+  TreeNode* current = nullptr;
+  for (const auto& drive : computer_->Children) {
+    if (CompareNames(std::wstring_view(drive->Text).substr(0, 2), drivePart) == 0) {
+      current = drive.get();
+      break;
+    }
+  }
+  if (!current) return;
+  ExpandOneLevel(*current);
+  Select(*current);
+  // "c:name" is relative to the drive's current folder, which the tree cannot know: it
+  // stops at the drive rather than taking "ame" for a folder of the root.
+  if (path.size() < 3 || path[2] != L'\\') return;
+
+  // Every component followed by a backslash names a folder, a last one without it names
+  // a file; a path ending in a backslash ends the walk on its last folder.
+  std::wstring_view rest = path.substr(3);
+  while (!rest.empty()) {
+    const size_t slash = rest.find(L'\\');
+    const bool isFolder = slash != std::wstring_view::npos;
+    const std::wstring_view name = rest.substr(0, slash);
+    rest = isFolder ? rest.substr(slash + 1) : std::wstring_view{};
+    TreeNode* next = FindChild(*current, name, isFolder ? nkFolder : nkFile);
+    if (!next) return;  // absent or not listed: the last node reached stays selected
+    current = next;
+    ExpandOneLevel(*current);  // a folder is read afresh even when it was open
+    Select(*current);
+  }
+}
+
+}  // namespace quillspan::dirtree

@@ -1,0 +1,102 @@
+// Lazy reading: what an expansion reads and what a collapse discards, per kind of node.
+#include "dirtree/busy_cursor.h"
+#include "dirtree/full_tree.h"
+#include "dirtree/tree_update.h"
+
+namespace quillspan::dirtree {
+
+bool TFullTree::CanExpand(TreeNode& node) {
+  HourglassCursor hourglass;
+  switch (node.Kind()) {
+    case nkComputer:
+      for (auto& drive : node.Children) {
+        if (!drive->Children.empty()) continue;  // read already
+        if (drive->Info.Flags & kDriveMediaCanChange) {
+          AddPlaceholder(*drive);  // its disk is not touched until the drive is opened
+        } else {
+          hourglass.Show();
+          ReadInto(*drive);
+        }
+      }
+      return true;
+
+    case nkDrive:
+      if (node.Info.Flags & kDriveMediaCanChange) {
+        // The medium may have changed since the last look: new label, contents read anew.
+        const wchar_t letter = node.Letter();
+        SetNodeText(node, DriveText(letter, FormatDriveLabel(letter, drives_.VolumeLabel(letter))));
+        if (node.Children.empty()) return true;
+        DeleteChildren(node);
+        AddPlaceholder(node);
+        return ReplacePlaceholder(node, hourglass);
+      }
+      if (node.Children.empty() || !node.Children.front()->Children.empty()) return true;
+      if (node.Children.front()->Kind() == nkPlaceholder) return ReplacePlaceholder(node, hourglass);
+      return true;
+
+    case nkFolder:
+      // A folder is read afresh at every expansion; one found empty loses its button.
+      DeleteChildren(node);
+      ReadInto(node);
+      return true;
+
+    default:
+      return true;
+  }
+}
+
+bool TFullTree::ReplacePlaceholder(TreeNode& node, HourglassCursor& hourglass) {
+  hourglass.Show();
+  DeleteChildren(node);
+  if (ReadInto(node)) return true;
+  // Nothing there (no medium, drive not ready): refuse, and keep the button so that the
+  // user can insert a medium and try again.
+  AddPlaceholder(node);
+  return false;
+}
+
+bool TFullTree::ReadInto(TreeNode& node) {
+  std::vector<ListedEntry> entries = ReadFolder(PathOf(node), settings_);
+  node.Children.reserve(entries.size());
+  for (ListedEntry& entry : entries) {
+    TreeNode& child =
+        AddNode(node, entry.Kind, entry.Attributes, std::move(entry.Name), std::move(entry.Key));
+    if (entry.HasEntries) AddPlaceholder(child);
+  }
+  return !entries.empty();
+}
+
+void TFullTree::Collapse(TreeNode& node) {
+  if (node.Kind() == nkComputer) return;  // the drives and what was read under them stay
+  // Delete one by one while hidden: each deletion of a shown item re-lays out the tree.
+  UpdateLock update(*this);
+  DeleteChildren(node);
+  AddPlaceholder(node);  // the next expansion reads the disk again
+}
+
+bool TFullTree::ExpandOneLevel(TreeNode& node) {
+  // TVM_EXPAND sends TVN_ITEMEXPANDING only the first time a node opens (until
+  // TVIS_EXPANDEDONCE is set), so expansions in code run CanExpand here themselves. Like
+  // the tree view, expand only a node that has children.
+  if (node.Children.empty() || !CanExpand(node) || node.Children.empty()) return false;
+  CodeChange change(*this);
+  TreeView_Expand(tree_.get(), node.Item, TVE_EXPAND);
+  return IsExpanded(node);
+}
+
+bool TFullTree::ExpandItem(HTREEITEM item) {
+  TreeNode* node = NodeOf(item);
+  return node && ExpandOneLevel(*node);
+}
+
+void TFullTree::CollapseItem(HTREEITEM item) {
+  TreeNode* node = NodeOf(item);
+  if (!node || node->Children.empty() || !IsExpanded(*node)) return;
+  {
+    CodeChange change(*this);
+    TreeView_Expand(tree_.get(), node->Item, TVE_COLLAPSE);
+  }
+  Collapse(*node);
+}
+
+}  // namespace quillspan::dirtree

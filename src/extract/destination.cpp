@@ -1,0 +1,108 @@
+#include "extract/destination.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "extract/message_numbers.h"
+#include "extract/run_state.h"
+#include "extract/screen.h"
+#include "package/path_text.h"
+#include "win/file_system.h"
+#include "win/locale_format.h"
+
+namespace quillspan {
+
+int DriveNumber(std::wstring_view path) {
+  if (path.empty()) return 0;
+  wchar_t first = path[0];
+  CharUpperBuffW(&first, 1);
+  return static_cast<int>(first) - 64;
+}
+
+std::optional<std::wstring> ResolveDestination(Screen& screen) {
+  std::wstring path = StripSlash(screen.DestinationText());
+  if (path.find(L':') != std::wstring::npos) return path;
+
+  const std::wstring drive = DrivePart(screen.TreeSelectedPath());
+  path = (!path.empty() && path[0] == L'\\') ? drive + path : drive + L'\\' + path;
+  // No tree selection, or a network path: complete it against the current folder.
+  if (path.size() < 2 || path[1] != L':') path = win::FullPath(path);
+  path = StripSlash(path);
+
+  screen.SetDestinationText(path);
+  if (screen.ShowMessage(message::kConfirmFolder, {}) != IDYES) return std::nullopt;
+  return path;
+}
+
+bool FreeSpaceIsEnough(std::optional<std::int64_t> freeBytes, std::int32_t requiredBytes) {
+  return freeBytes.value_or(-1) >= requiredBytes;
+}
+
+bool CheckFreeSpace(Screen& screen, const std::wstring& destination, std::int32_t requiredBytes,
+                    const FreeSpaceQuery& freeBytes) {
+  if (FreeSpaceIsEnough(freeBytes(DriveNumber(destination)), requiredBytes)) return true;
+  const std::wstring kilobytes = win::FormatNumber(requiredBytes / 1024.0, 0);
+  return screen.ShowMessage(message::kFreeSpace, kilobytes) == IDYES;
+}
+
+bool CheckFreeSpace(Screen& screen, const std::wstring& destination, std::int32_t requiredBytes) {
+  return CheckFreeSpace(screen, destination, requiredBytes, &win::DriveFreeBytes);
+}
+
+DestinationCase ClassifyDestination(const std::optional<win::DirectoryEntry>& entry) {
+  if (!entry) return DestinationCase::Missing;
+  // An existing file can hold nothing: refused now rather than failing file by file.
+  if (!entry->IsFolder()) return DestinationCase::ExistingFile;
+  if (entry->name == L"." || entry->name == L"..") return DestinationCase::DotEntry;
+  if (entry->IsReadOnly()) return DestinationCase::ReadOnlyFolder;
+  return DestinationCase::Folder;
+}
+
+bool PrepareDestination(Screen& screen, RunState& state) {
+  const std::wstring& root = state.ExtractRoot;
+  switch (ClassifyDestination(win::LookUpEntry(root, win::HiddenEntries::Found))) {
+    case DestinationCase::Missing:
+      return screen.ShowMessage(message::kFolderMissing, root) == IDYES &&
+             CreateDestinationLevels(screen, state);
+    case DestinationCase::ExistingFile:
+      screen.ShowMessage(message::kFolderNotCreated, root);
+      return false;
+    case DestinationCase::DotEntry:
+      return true;
+    case DestinationCase::ReadOnlyFolder:
+      screen.ShowMessage(message::kReadOnlyFolder, root);
+      return false;
+    case DestinationCase::Folder:
+      break;
+  }
+  return screen.ShowMessage(message::kFolderExists, root) == IDYES;
+}
+
+bool CreateDestinationLevels(Screen& screen, RunState& state) {
+  const std::wstring& root = state.ExtractRoot;
+  std::wstring level = DrivePart(root) + L'\\';
+  std::wstring_view rest = std::wstring_view(root);
+  rest.remove_prefix(std::min(level.size(), rest.size()));
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find(L'\\');
+    const std::size_t take = slash == std::wstring_view::npos ? rest.size() : slash + 1;
+    const std::wstring_view name = rest.substr(0, take);
+    rest.remove_prefix(take);
+    // A doubled backslash names no level; Windows reads it as one, and so do we.
+    if (name == L"\\") continue;
+    level = StripSlash(level + std::wstring(name));
+    const auto entry = win::LookUpEntry(level, win::HiddenEntries::Found);
+    if (!entry || !entry->IsFolder()) {
+      if (!win::CreateFolder(level)) {
+        screen.ShowMessage(message::kFolderNotCreated, root);
+        return false;
+      }
+      ++state.CreatedLevels;
+    }
+    level = JoinPath<wchar_t>(level, {});
+  }
+  return true;
+}
+
+}  // namespace quillspan

@@ -1,0 +1,48 @@
+#pragma once
+// The command line of quillspan: one subcommand and its options.
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quillspan::packer {
+
+struct PackOptions {
+  std::string input;  // the folder to pack
+  std::string output;
+  std::string title;
+  std::optional<std::string> run;  // relative to the folder, '\' or '/' separated
+  bool wait = false;
+  std::optional<std::string> defaultFolder;
+  int level = 9;
+  unsigned codePage = 1252;
+  std::optional<std::string> stub;  // a stub image instead of the one built in
+};
+
+struct ListOptions {
+  std::string package;
+  unsigned codePage = 1252;
+};
+
+struct VerifyOptions {
+  std::string package;
+  unsigned codePage = 1252;
+};
+
+struct ExtractOptions {
+  std::string package;
+  std::string destination;
+  unsigned codePage = 1252;
+};
+
+// --help, for the program or for one subcommand: the text to print.
+struct HelpRequest {
+  std::string text;
+};
+
+using Command = std::variant<HelpRequest, PackOptions, ListOptions, VerifyOptions, ExtractOptions>;
+
+// args without the program name. Throws EUsage.
+Command ParseCommandLine(const std::vector<std::string>& args);
+
+}  // namespace quillspan::packer

@@ -1,0 +1,160 @@
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "commands.h"
+#include "file_time.h"
+#include "link_check.h"
+#include "package/decompression_stream.h"
+#include "package/errors.h"
+#include "package/format.h"
+#include "package_reading.h"
+#include "packer_error.h"
+#include "progress_bar.h"
+#include "utf8_path.h"
+
+namespace quillspan::packer {
+namespace {
+
+// The catalogue's relative text ('\'-separated, already checked safe) under root.
+std::filesystem::path Under(const std::filesystem::path& root, const std::string& utf8) {
+  std::filesystem::path path = root;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= utf8.size(); ++i) {
+    if (i == utf8.size() || utf8[i] == '\\' || utf8[i] == '/') {
+      if (i > start) path /= PathFromUtf8(utf8.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return path;
+}
+
+// An existing link anywhere below root on the way to path would carry the write
+// elsewhere; the catalogue's own texts were checked before.
+void CheckNoLinkOnTheWay(const std::filesystem::path& root, const std::filesystem::path& path) {
+  std::filesystem::path walked = root;
+  for (const auto& part : path.lexically_relative(root)) {
+    walked /= part;
+    if (IsLink(walked)) {
+      throw EPackerError("\"" + Utf8FromPath(walked) + "\" é um link; nada é gravado através dele");
+    }
+  }
+}
+
+class Extractor {
+ public:
+  Extractor(OpenedPackage& package, CodePage& codePage, const std::filesystem::path& root)
+      : package_(package), codePage_(codePage), root_(root) {}
+
+  std::size_t Run() {
+    const Catalogue& c = package_.catalogue;
+    std::vector<std::filesystem::path> folders;
+    for (const std::string& text : c.FolderList) {
+      folders.push_back(Under(root_, *codePage_.Decode(text)));
+      CheckNoLinkOnTheWay(root_, folders.back());
+      std::error_code error;
+      std::filesystem::create_directories(folders.back(), error);
+      if (error) Fail("não foi possível criar a pasta", folders.back());
+    }
+
+    std::int64_t total = 0;
+    for (const TZDataList& files : c.FileLists) {
+      for (std::size_t i = 0; i < files.Count(); ++i) total += files[i].Size;
+    }
+    // The payload begins at DataStart, even after a catalogue record that ran past it.
+    package_.source.Seek(package_.header.DataStart);
+    LimitedSource payload(package_.source,
+                          package_.source.Size() - static_cast<std::int64_t>(kTrailerSize));
+    TDecompressionStream stream(payload);
+    ProgressBar bar(total, "extraindo");
+    std::size_t count = 0;
+    for (std::size_t folder = 0; folder < c.FileLists.size(); ++folder) {
+      const TZDataList& files = c.FileLists[folder];
+      for (std::size_t i = 0; i < files.Count(); ++i) {
+        const auto target = folders[folder] / PathFromUtf8(*codePage_.Decode(files[i].Name));
+        WriteFile(stream, files[i], target, bar);
+        ++count;
+      }
+    }
+    CheckStreamEnd(stream);
+    return count;
+  }
+
+ private:
+  [[noreturn]] static void Fail(const std::string& what, const std::filesystem::path& path) {
+    throw EPackerError(what + " \"" + Utf8FromPath(path) + "\"");
+  }
+
+  void WriteFile(TDecompressionStream& stream, const TZData& entry,
+                 const std::filesystem::path& target, ProgressBar& bar) {
+    CheckNoLinkOnTheWay(root_, target);
+    std::error_code error;
+    if (std::filesystem::is_directory(target, error))
+      Fail("já existe uma pasta com o nome", target);
+    {
+      std::ofstream out(target, std::ios::binary | std::ios::trunc);
+      if (!out) Fail("não foi possível criar o arquivo", target);
+      try {
+        CopyBody(stream, entry.Size, [&](const void* data, std::size_t n) {
+          if (!out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n))) {
+            Fail("não foi possível gravar o arquivo", target);
+          }
+          bar.Advance(static_cast<std::int64_t>(n));
+        });
+        out.close();
+        if (!out) Fail("não foi possível gravar o arquivo", target);
+      } catch (const EPackageError& e) {
+        out.close();
+        std::filesystem::remove(target, error);  // a partial body is no use to anyone
+        const bool cut = dynamic_cast<const EOutOfBuffer*>(&e) != nullptr;
+        throw EPackerError(
+            std::string(cut ? "o pacote está truncado" : "o pacote está danificado") + ": \"" +
+            Utf8FromPath(target.lexically_relative(root_)) + "\" ficou incompleto (" + e.what() +
+            ")");
+      }
+    }
+    if (!SetFileDosTime(target, entry.Age)) {
+      std::fprintf(stderr, "quillspan: aviso: a data de \"%s\" não pôde ser ajustada\n",
+                   Utf8FromPath(target).c_str());
+    }
+  }
+
+  // The Adler-32 check value comes after the last body: without reading it, a changed
+  // byte in the last stored block would go unnoticed.
+  static void CheckStreamEnd(TDecompressionStream& stream) {
+    char extra;
+    try {
+      if (stream.Read(&extra, 1) != 0) {
+        throw EPackerError("o pacote está danificado: há mais dados do que o catálogo diz");
+      }
+    } catch (const EDecompression& e) {
+      throw EPackerError(std::string("o pacote está danificado (") + e.what() + ")");
+    }
+    if (!stream.Finished())
+      throw EPackerError("o pacote está truncado: os dados comprimidos não terminam");
+  }
+
+  OpenedPackage& package_;
+  CodePage& codePage_;
+  std::filesystem::path root_;
+};
+
+}  // namespace
+
+int RunExtract(const ExtractOptions& o) {
+  CodePage codePage(o.codePage);
+  const auto package = OpenPackage(PathFromUtf8(o.package));
+  // Everything is checked before anything is created.
+  CheckCatalogueIsSafe(package->catalogue, codePage);
+  const std::filesystem::path root = PathFromUtf8(o.destination);
+  std::error_code error;
+  std::filesystem::create_directories(root, error);
+  if (error || !std::filesystem::is_directory(root, error)) {
+    throw EPackerError("não foi possível criar a pasta de destino \"" + o.destination + "\"");
+  }
+  const std::size_t count = Extractor(*package, codePage, root).Run();
+  std::printf("%zu arquivos extraídos em %s\n", count, o.destination.c_str());
+  return 0;
+}
+
+}  // namespace quillspan::packer

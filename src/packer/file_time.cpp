@@ -1,0 +1,90 @@
+#include "file_time.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "win/handle.h"
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#endif
+
+#include "package/dos_time.h"
+#include "packer_error.h"
+#include "utf8_path.h"
+
+namespace quillspan::packer {
+
+#ifdef _WIN32
+
+// The local time of that moment, summer time included, as the stub will read it back.
+std::int32_t DosTimeOfFile(const std::filesystem::path& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  SYSTEMTIME utc, local;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+      !FileTimeToSystemTime(&data.ftLastWriteTime, &utc) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+    throw EPackerError("não foi possível ler a data de \"" + Utf8FromPath(path) + "\"");
+  }
+  return PackDosTime(DosDateTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute,
+                                 local.wSecond});
+}
+
+bool SetFileDosTime(const std::filesystem::path& path, std::int32_t age) {
+  const DosDateTime t = UnpackDosTime(age);
+  SYSTEMTIME local{};
+  local.wYear = static_cast<WORD>(t.year);
+  local.wMonth = static_cast<WORD>(t.month);
+  local.wDay = static_cast<WORD>(t.day);
+  local.wHour = static_cast<WORD>(t.hour);
+  local.wMinute = static_cast<WORD>(t.minute);
+  local.wSecond = static_cast<WORD>(t.second);
+  SYSTEMTIME utc;
+  FILETIME written;
+  if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) ||
+      !SystemTimeToFileTime(&utc, &written)) {
+    return false;
+  }
+  win::UniqueFile file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file && SetFileTime(file.get(), nullptr, nullptr, &written);
+}
+
+#else
+
+std::int32_t DosTimeOfFile(const std::filesystem::path& path) {
+  struct stat st;
+  std::tm local{};
+  if (stat(path.c_str(), &st) != 0 || !localtime_r(&st.st_mtime, &local)) {
+    throw EPackerError("não foi possível ler a data de \"" + Utf8FromPath(path) + "\"");
+  }
+  return PackDosTime(DosDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                 local.tm_hour, local.tm_min, local.tm_sec});
+}
+
+bool SetFileDosTime(const std::filesystem::path& path, std::int32_t age) {
+  const DosDateTime t = UnpackDosTime(age);
+  std::tm local{};
+  local.tm_year = t.year - 1900;
+  local.tm_mon = t.month - 1;
+  local.tm_mday = t.day;
+  local.tm_hour = t.hour;
+  local.tm_min = t.minute;
+  local.tm_sec = t.second;
+  local.tm_isdst = -1;  // whatever summer time held on that day
+  const std::time_t when = std::mktime(&local);
+  if (when == static_cast<std::time_t>(-1)) return false;
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = when;
+  times[1].tv_nsec = 0;
+  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+#endif
+
+}  // namespace quillspan::packer

@@ -1,0 +1,157 @@
+#include "folder_scan.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <system_error>
+
+#include "case_key.h"
+#include "file_time.h"
+#include "link_check.h"
+#include "package/format.h"
+#include "packer_error.h"
+#include "utf8_path.h"
+#include "windows_names.h"
+
+namespace quillspan::packer {
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+struct Entry {
+  std::string name;  // UTF-8
+  std::filesystem::path path;
+  bool folder = false;
+};
+
+class Scanner {
+ public:
+  Scanner(CodePage& codePage, ScannedTree& tree) : codePage_(codePage), tree_(tree) {}
+
+  void Folder(const std::filesystem::path& dir, const std::string& shown,
+              const std::string& encoded) {
+    std::vector<Entry> entries = List(dir, shown);
+    CheckCaseCollisions(entries, shown);
+
+    const std::size_t index = tree_.folders.size();
+    tree_.folders.push_back(ScannedFolder{encoded, shown, {}});
+    for (const Entry& e : entries) {
+      if (!e.folder) tree_.folders[index].files.push_back(File(e, Join(shown, e.name)));
+    }
+    for (const Entry& e : entries) {
+      if (!e.folder) continue;
+      const std::string childShown = Join(shown, e.name);
+      const std::string childEncoded =
+          (encoded.empty() ? std::string() : encoded + "\\") + Encode(e.name, childShown);
+      if (childEncoded.size() > kMaxTextLength) {
+        throw EPackerError("o caminho da pasta " + Quoted(childShown) +
+                           " passa de 255 bytes na página de código " +
+                           std::to_string(codePage_.Number()));
+      }
+      Folder(e.path, childShown, childEncoded);
+    }
+  }
+
+ private:
+  static std::string Join(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
+  }
+
+  std::vector<Entry> List(const std::filesystem::path& dir, const std::string& shown) {
+    std::vector<Entry> entries;
+    std::error_code error;
+    std::filesystem::directory_iterator it(dir, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+      Entry e;
+      e.path = it->path();
+      e.name = Utf8FromPath(e.path.filename());
+      const std::string entryShown = Join(shown, e.name);
+      if (IsLink(e.path)) {
+        throw EPackerError("links simbólicos não são empacotados: " + Quoted(entryShown));
+      }
+      std::error_code kindError;
+      const auto status = std::filesystem::status(e.path, kindError);
+      if (status.type() == std::filesystem::file_type::directory) {
+        e.folder = true;
+      } else if (status.type() != std::filesystem::file_type::regular) {
+        throw EPackerError("não é um arquivo nem uma pasta: " + Quoted(entryShown));
+      }
+      if (!WindowsAcceptsName(e.name)) {
+        throw EPackerError("o Windows não aceita o nome " + Quoted(entryShown));
+      }
+      entries.push_back(std::move(e));
+    }
+    if (error) {
+      throw EPackerError("não foi possível ler a pasta " +
+                         Quoted(shown.empty() ? Utf8FromPath(dir) : shown) + ": " +
+                         error.message());
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    return entries;
+  }
+
+  // Files and folders share one name space on Windows.
+  static void CheckCaseCollisions(const std::vector<Entry>& entries, const std::string& shown) {
+    std::map<std::string, const Entry*> seen;
+    for (const Entry& e : entries) {
+      auto [it, added] = seen.emplace(CaseKey(e.name), &e);
+      if (!added) {
+        throw EPackerError("os nomes " + Quoted(Join(shown, it->second->name)) + " e " +
+                           Quoted(Join(shown, e.name)) +
+                           " diferem só em maiúsculas e minúsculas e colidiriam no Windows");
+      }
+    }
+  }
+
+  std::string Encode(const std::string& name, const std::string& shown) {
+    auto encoded = codePage_.Encode(name);
+    if (!encoded) {
+      throw EPackerError("o nome " + Quoted(shown) + " não pode ser escrito na página de código " +
+                         std::to_string(codePage_.Number()));
+    }
+    if (encoded->size() > kMaxTextLength) {
+      throw EPackerError("o nome " + Quoted(shown) + " passa de 255 bytes na página de código " +
+                         std::to_string(codePage_.Number()));
+    }
+    return *encoded;
+  }
+
+  ScannedFile File(const Entry& e, const std::string& shown) {
+    ScannedFile f;
+    f.name = Encode(e.name, shown);
+    f.shownPath = shown;
+    f.source = e.path;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(e.path, error);
+    // Find unreadable files now, before anything is written.
+    if (error || !std::ifstream(e.path, std::ios::binary)) {
+      throw EPackerError("não foi possível ler o arquivo " + Quoted(shown));
+    }
+    f.size = static_cast<std::int64_t>(size);
+    f.age = DosTimeOfFile(e.path);
+    tree_.totalBytes += f.size;
+    ++tree_.fileCount;
+    return f;
+  }
+
+  CodePage& codePage_;
+  ScannedTree& tree_;
+};
+
+}  // namespace
+
+ScannedTree ScanFolder(const std::filesystem::path& root, CodePage& codePage) {
+  std::error_code error;
+  if (!std::filesystem::exists(root, error)) {
+    throw EPackerError("a pasta de entrada " + Quoted(Utf8FromPath(root)) + " não existe");
+  }
+  if (!std::filesystem::is_directory(root, error)) {
+    throw EPackerError(Quoted(Utf8FromPath(root)) + " não é uma pasta");
+  }
+  ScannedTree tree;
+  Scanner(codePage, tree).Folder(root, "", "");
+  return tree;
+}
+
+}  // namespace quillspan::packer

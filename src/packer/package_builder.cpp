@@ -1,0 +1,93 @@
+#include "package_builder.h"
+
+#include <fstream>
+#include <vector>
+
+#include "package/format.h"
+#include "packer_error.h"
+#include "size_limits.h"
+
+namespace quillspan::packer {
+namespace {
+
+constexpr std::size_t kReadSize = 1 << 16;
+
+void DeflateFile(const ScannedFile& file, Deflater& deflater, TemporaryOutput& out,
+                 const std::function<void(std::int64_t)>& onBodyBytes) {
+  std::ifstream in(file.source, std::ios::binary);
+  if (!in) throw EPackerError("não foi possível ler o arquivo \"" + file.shownPath + "\"");
+  std::vector<char> buffer(kReadSize);
+  std::string compressed;
+  std::int64_t total = 0;
+  for (;;) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (in.bad()) throw EPackerError("não foi possível ler o arquivo \"" + file.shownPath + "\"");
+    if (got == 0) break;
+    total += static_cast<std::int64_t>(got);
+    // The catalogue already holds the size; a body of any other length would shift
+    // every body after it.
+    if (total > file.size) break;
+    deflater.Write(buffer.data(), got, compressed);
+    out.Write(compressed);
+    compressed.clear();
+    CheckPackageSize(out.Size() + static_cast<std::int64_t>(kTrailerSize));
+    if (onBodyBytes) onBodyBytes(static_cast<std::int64_t>(got));
+  }
+  if (total != file.size) {
+    throw EPackerError("o arquivo \"" + file.shownPath + "\" mudou durante o empacotamento");
+  }
+}
+
+}  // namespace
+
+std::string EncodeCatalogue(const ScannedTree& tree) {
+  std::string records;
+  for (std::size_t i = 0; i < tree.folders.size(); ++i) {
+    const ScannedFolder& folder = tree.folders[i];
+    if (i > 0) records += EncodeFolderRecord(folder.path);
+    for (const ScannedFile& file : folder.files) {
+      records += EncodeFileRecord(file.name, static_cast<std::int32_t>(file.size), file.age);
+    }
+  }
+  return records;
+}
+
+StoredHeader MakeHeader(const ScannedTree& tree, const PackageTexts& texts, std::size_t stubSize,
+                        std::size_t catalogueSize) {
+  CheckTotalOfBodies(tree.totalBytes);
+  StoredHeader header;
+  header.FormatVersion = kVersionWithWait;
+  header.WaitForProgram = texts.wait ? 1 : 0;
+  header.RequiredBytes = static_cast<std::int32_t>(tree.totalBytes);
+  header.Program = texts.program;
+  header.DefaultFolder = texts.defaultFolder;
+  header.Title = texts.title;
+  const std::int64_t dataStart =
+      static_cast<std::int64_t>(stubSize + EncodeHeader(header).size() + catalogueSize);
+  CheckPackageSize(dataStart + static_cast<std::int64_t>(kTrailerSize));
+  header.DataStart = static_cast<std::int32_t>(dataStart);
+  return header;
+}
+
+void WritePackage(const ScannedTree& tree, const PackageTexts& texts, std::string_view stub,
+                  int level, TemporaryOutput& out,
+                  const std::function<void(std::int64_t)>& onBodyBytes) {
+  const std::string catalogue = EncodeCatalogue(tree);
+  const StoredHeader header = MakeHeader(tree, texts, stub.size(), catalogue.size());
+  out.Write(stub);
+  out.Write(EncodeHeader(header));
+  out.Write(catalogue);
+
+  Deflater deflater(level);
+  for (const ScannedFolder& folder : tree.folders) {
+    for (const ScannedFile& file : folder.files) DeflateFile(file, deflater, out, onBodyBytes);
+  }
+  std::string tail;
+  deflater.Finish(tail);
+  AppendInt32(tail, static_cast<std::int32_t>(stub.size()));
+  CheckPackageSize(out.Size() + static_cast<std::int64_t>(tail.size()));
+  out.Write(tail);
+}
+
+}  // namespace quillspan::packer

@@ -1,0 +1,49 @@
+#include "package_reading.h"
+
+#include "package/safe_names.h"
+#include "packer_error.h"
+
+namespace quillspan::packer {
+
+std::unique_ptr<OpenedPackage> OpenPackage(const std::filesystem::path& path) {
+  auto package = std::make_unique<OpenedPackage>(path);
+  ParsePackageHeader(package->source, package->header);
+  ReadCatalogueRecords(package->source, package->header, package->catalogue, {});
+  package->catalogueEnd = package->source.Position();
+  return package;
+}
+
+std::string Shown(CodePage& codePage, const std::string& text) {
+  return codePage.DecodeForDisplay(text);
+}
+
+void CheckCatalogueIsSafe(const Catalogue& catalogue, CodePage& codePage) {
+  auto decoded = [&](const std::string& text) {
+    auto utf8 = codePage.Decode(text);
+    if (!utf8) {
+      throw EPackerError("o catálogo tem um nome que não existe na página de código " +
+                         std::to_string(codePage.Number()) + ": \"" + Shown(codePage, text) + "\"");
+    }
+    return *utf8;
+  };
+  for (std::size_t folder = 0; folder < catalogue.FolderList.size(); ++folder) {
+    const std::string path = decoded(catalogue.FolderList[folder]);
+    if (!IsSafeFolderPath<char>(path)) {
+      throw EPackerError("o catálogo tem uma pasta que sairia do destino: \"" + path + "\"");
+    }
+    if (folder >= catalogue.FileLists.size()) continue;
+    const TZDataList& files = catalogue.FileLists[folder];
+    for (std::size_t i = 0; i < files.Count(); ++i) {
+      const std::string name = decoded(files[i].Name);
+      if (!IsSafeFileName<char>(name)) {
+        throw EPackerError("o catálogo tem um nome de arquivo que sairia do destino: \"" + path +
+                           name + "\"");
+      }
+      if (files[i].Size < 0) {
+        throw EPackerError("o catálogo dá um tamanho negativo a \"" + path + name + "\"");
+      }
+    }
+  }
+}
+
+}  // namespace quillspan::packer

@@ -1,0 +1,35 @@
+#pragma once
+// A package opened by list, verify and extract: its header and catalogue read, the file
+// left open for the payload.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "code_page.h"
+#include "file_source.h"
+#include "package/catalogue.h"
+#include "package/package_header.h"
+
+namespace quillspan::packer {
+
+struct OpenedPackage {
+  explicit OpenedPackage(const std::filesystem::path& path) : source(path) {}
+  FileSource source;
+  PackageHeader header;
+  Catalogue catalogue;
+  std::int64_t catalogueEnd = 0;  // where the last record ended
+};
+
+// Throws EPackerError when the file cannot be opened, a package error when it is cut off.
+std::unique_ptr<OpenedPackage> OpenPackage(const std::filesystem::path& path);
+
+// A catalogue text (folder path or file name) as the user sees it.
+std::string Shown(CodePage& codePage, const std::string& text);
+
+// Refuses (EPackerError) a folder path or file name that could lead outside the
+// destination: "..", an absolute path, a drive, a colon, separators in file names. The
+// texts are decoded first, so that no byte of a double-byte character passes for a
+// backslash.
+void CheckCatalogueIsSafe(const Catalogue& catalogue, CodePage& codePage);
+
+}  // namespace quillspan::packer

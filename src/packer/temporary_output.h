@@ -1,0 +1,39 @@
+#pragma once
+// The package is written to a new file beside the target and renamed over it only when
+// complete, so a refused or failed pack never leaves a partial package behind.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quillspan::packer {
+
+class TemporaryOutput {
+ public:
+  // Creates the temporary file. Throws EPackerError.
+  explicit TemporaryOutput(const std::filesystem::path& target);
+  // Removes the temporary file unless Commit() succeeded.
+  ~TemporaryOutput();
+  TemporaryOutput(const TemporaryOutput&) = delete;
+  TemporaryOutput& operator=(const TemporaryOutput&) = delete;
+
+  void Write(std::string_view bytes);
+  std::int64_t Size() const { return size_; }
+  const std::filesystem::path& TemporaryPath() const { return temporary_; }
+  // Writes what is buffered, closes the file and puts it in the target's place.
+  void Commit();
+
+ private:
+  void Flush();
+
+  struct OpenFile;  // a descriptor or a Windows handle, closed by its destructor
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  std::unique_ptr<OpenFile> file_;
+  std::string buffer_;
+  std::int64_t size_ = 0;
+  bool committed_ = false;
+};
+
+}  // namespace quillspan::packer

@@ -1,0 +1,222 @@
+// What an opened folder lists, in what order, and which nodes get an expand button.
+#include <gtest/gtest.h>
+
+#include "dirtree/folder_reader.h"
+#include "dirtree/full_tree.h"
+#include "temp_folder.h"
+#include "tree_host.h"
+
+namespace quillspan::dirtree::test {
+namespace {
+
+class ListingTest : public ::testing::Test {
+ protected:
+  // Opens the test folder in the tree (reading it afresh) and returns its item.
+  HTREEITEM OpenTestFolder(const std::wstring& relative = {}) {
+    host_.Tree().SelectPath(folder_.Path() + relative);
+    EXPECT_EQ(host_.Tree().SelectedPath(), folder_.TreePath(relative));
+    return SelectedItem(tree());
+  }
+  std::vector<std::wstring> Listed(const std::wstring& relative = {}) {
+    return ChildTexts(tree(), OpenTestFolder(relative));
+  }
+  HWND tree() const { return host_.TreeHandle(); }
+
+  TempFolder folder_;
+  TreeHost host_;
+};
+
+TEST_F(ListingTest, FoldersBeforeFilesEachSortedIgnoringCaseUnderTheLocale) {
+  for (const wchar_t* name : {L"Temp", L"system", L"Bola", L"azul", L"\u00C1rvore"})
+    folder_.MakeFolder(name);
+  for (const wchar_t* name : {L"b.txt", L"Zeta", L"A.txt", L"c.TXT", L"\u00E1gua.txt"})
+    folder_.MakeFile(name);
+
+  // Á sorts with A under the locale, not after Z as its code would.
+  EXPECT_EQ(Listed(), (std::vector<std::wstring>{L"\u00C1rvore", L"azul", L"Bola", L"system",
+                                                   L"Temp", L"A.txt", L"\u00E1gua.txt", L"b.txt",
+                                                   L"c.TXT", L"Zeta"}));
+}
+
+TEST_F(ListingTest, ExpandButtonOnlyWhereSomethingIsListed) {
+  folder_.MakeFolder(L"empty");
+  folder_.MakeFolder(L"onlyFile");
+  folder_.MakeFile(L"onlyFile\\x.txt");
+  folder_.MakeFolder(L"onlyFolder");
+  folder_.MakeFolder(L"onlyFolder\\sub");
+  folder_.MakeFolder(L"onlyHidden");
+  folder_.MakeFile(L"onlyHidden\\h.txt", FILE_ATTRIBUTE_HIDDEN);
+
+  EXPECT_EQ(ShownChildren(tree(), OpenTestFolder()),
+            (std::vector<ShownNode>{{L"empty", false},
+                                    {L"onlyFile", true},
+                                    {L"onlyFolder", true},
+                                    {L"onlyHidden", false}}));
+}
+
+TEST_F(ListingTest, HiddenAndSystemEntriesLeftOutByDefault) {
+  folder_.MakeFolder(L"hiddenFolder", FILE_ATTRIBUTE_HIDDEN);
+  folder_.MakeFolder(L"systemFolder", FILE_ATTRIBUTE_SYSTEM);
+  folder_.MakeFolder(L"shown");
+  folder_.MakeFile(L"hidden.txt", FILE_ATTRIBUTE_HIDDEN);
+  folder_.MakeFile(L"system.txt", FILE_ATTRIBUTE_SYSTEM);
+  folder_.MakeFile(L"readonly.txt", FILE_ATTRIBUTE_READONLY);
+  folder_.MakeFile(L"shown.txt");
+
+  EXPECT_EQ(Listed(), (std::vector<std::wstring>{L"shown", L"readonly.txt", L"shown.txt"}));
+}
+
+// One folder, listed under each combination of settings that changes what shows. (Wine
+// gives every file the archive bit, so read-only stands in for an attribute that only
+// some files carry.)
+void MakeSettingsFixture(TempFolder& folder) {
+  folder.MakeFolder(L"Docs");
+  folder.MakeFolder(L"Hid", FILE_ATTRIBUTE_HIDDEN);
+  folder.MakeFile(L"a.txt", FILE_ATTRIBUTE_READONLY);
+  folder.MakeFile(L"b.doc");
+  folder.MakeFile(L"c.txt", FILE_ATTRIBUTE_HIDDEN);
+  folder.MakeFile(L"D.doc", FILE_ATTRIBUTE_READONLY);
+  folder.MakeFile(L"e.bin");
+}
+
+struct SettingsCase {
+  const char* name;
+  TFileType fileType;
+  const wchar_t* mask;
+  bool readFiles;
+  std::vector<std::wstring> listed;
+};
+
+class SettingsTest : public ListingTest, public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(SettingsTest, ListsWhatTheSettingsLetThrough) {
+  MakeSettingsFixture(folder_);
+  const SettingsCase& c = GetParam();
+  TFullTree& tree = host_.Tree();
+  tree.SetFileType(c.fileType);
+  tree.SetMask(c.mask);
+  tree.SetReadFiles(c.readFiles);
+
+  EXPECT_EQ(Listed(), c.listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileTypeMaskReadFiles, SettingsTest,
+    ::testing::Values(
+        SettingsCase{"Defaults", kDefaultFileType, L"*.*", true,
+                     {L"Docs", L"a.txt", L"b.doc", L"D.doc", L"e.bin"}},
+        SettingsCase{"NoFiles", kDefaultFileType, L"*.*", false, {L"Docs"}},
+        SettingsCase{"DirectoryAloneNoFiles", {ftDirectory}, L"*.*", true, {L"Docs"}},
+        SettingsCase{"FilesWithAnAttributeOfTheSet", {ftDirectory, ftReadOnly}, L"*.*", true,
+                     {L"Docs", L"a.txt", L"D.doc"}},
+        SettingsCase{"HiddenBroughtIn", {ftDirectory, ftNormal, ftHidden}, L"*.*", true,
+                     {L"Docs", L"Hid", L"a.txt", L"b.doc", L"c.txt", L"D.doc", L"e.bin"}},
+        SettingsCase{"TwoPatternsSortedTogether", kDefaultFileType, L"*.txt;*.doc", true,
+                     {L"Docs", L"a.txt", L"b.doc", L"D.doc"}},
+        SettingsCase{"EntryMatchingTwoPatternsTwice", kDefaultFileType, L"*.doc;d*", true,
+                     {L"Docs", L"b.doc", L"D.doc", L"D.doc"}},
+        SettingsCase{"EmptyPatternsMatchNothing", kDefaultFileType, L";", true, {L"Docs"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without ftDirectory no folder is listed, so no folder below a drive can be reached.
+TEST_F(ListingTest, WithoutDirectoryNoFoldersAtAll) {
+  MakeSettingsFixture(folder_);
+  host_.Tree().SetFileType({ftNormal});
+
+  for (HTREEITEM drive : ChildItems(tree(), RootItem(tree())))
+    for (HTREEITEM child : ChildItems(tree(), drive))
+      EXPECT_EQ(TreeView_GetChild(tree(), child), nullptr) << "a folder under a drive";
+  std::vector<std::wstring> listed;
+  for (const ListedEntry& entry : ReadFolder(folder_.Path(), {L"*.*", {ftNormal}, true}))
+    listed.push_back(entry.Name);
+  EXPECT_EQ(listed, (std::vector<std::wstring>{L"a.txt", L"b.doc", L"D.doc", L"e.bin"}));
+}
+
+TEST_F(ListingTest, WithoutFilesAFolderOfFilesKeepsItsButtonUntilOpened) {
+  folder_.MakeFolder(L"files");
+  folder_.MakeFile(L"files\\x.txt");
+  host_.Tree().SetReadFiles(false);
+
+  const HTREEITEM files = ChildNamed(tree(), OpenTestFolder(), L"files");
+  ASSERT_NE(files, nullptr);
+  EXPECT_NE(TreeView_GetChild(tree(), files), nullptr);
+  host_.Tree().ExpandItem(files);
+  EXPECT_EQ(TreeView_GetChild(tree(), files), nullptr);
+}
+
+TEST_F(ListingTest, CollapseAndReopenShowsEntriesMadeInBetween) {
+  folder_.MakeFolder(L"box");
+  folder_.MakeFile(L"box\\old.txt");
+  const HTREEITEM box = ChildNamed(tree(), OpenTestFolder(), L"box");
+  ASSERT_TRUE(host_.Tree().ExpandItem(box));
+  EXPECT_EQ(ChildTexts(tree(), box), std::vector<std::wstring>{L"old.txt"});
+
+  folder_.MakeFile(L"box\\new.txt");
+  folder_.MakeFolder(L"box\\sub");
+  host_.Tree().CollapseItem(box);
+  EXPECT_FALSE(IsExpanded(tree(), box));
+  ASSERT_TRUE(host_.Tree().ExpandItem(box));
+  EXPECT_EQ(ChildTexts(tree(), box), (std::vector<std::wstring>{L"sub", L"new.txt", L"old.txt"}));
+}
+
+TEST_F(ListingTest, UserCollapseWithKeyboardDiscardsContents) {
+  folder_.MakeFolder(L"box");
+  folder_.MakeFile(L"box\\old.txt");
+  const HTREEITEM box = ChildNamed(tree(), OpenTestFolder(), L"box");
+  TreeView_SelectItem(tree(), box);
+  // The keyboard goes through the tree view's own expansion and its notifications.
+  SendMessageW(tree(), WM_KEYDOWN, VK_ADD, 0);
+  EXPECT_TRUE(IsExpanded(tree(), box));
+  folder_.MakeFile(L"box\\new.txt");
+  SendMessageW(tree(), WM_KEYDOWN, VK_SUBTRACT, 0);
+  EXPECT_FALSE(IsExpanded(tree(), box));
+  SendMessageW(tree(), WM_KEYDOWN, VK_ADD, 0);
+  EXPECT_EQ(ChildTexts(tree(), box), (std::vector<std::wstring>{L"new.txt", L"old.txt"}));
+}
+
+TEST_F(ListingTest, CollapsingTheRootKeepsEachDrivesChildren) {
+  const HTREEITEM root = RootItem(tree());
+  const HTREEITEM drive = ChildItems(tree(), root).front();
+  const std::vector<HTREEITEM> before = ChildItems(tree(), drive);
+  ASSERT_FALSE(before.empty());
+
+  host_.Tree().CollapseItem(root);
+  EXPECT_FALSE(IsExpanded(tree(), root));
+  ASSERT_TRUE(host_.Tree().ExpandItem(root));
+  EXPECT_EQ(ChildItems(tree(), drive), before);
+}
+
+TEST_F(ListingTest, SettingTheSameValueDoesNotRebuild) {
+  TFullTree& tree = host_.Tree();
+  OpenTestFolder();
+  const std::wstring selected = tree.SelectedPath();
+
+  tree.SetMask(L"*.*");
+  tree.SetFileType(kDefaultFileType);
+  tree.SetReadFiles(true);
+  EXPECT_EQ(tree.SelectedPath(), selected);
+
+  tree.SetMask(L"*.txt");  // a rebuild loses the selection
+  EXPECT_EQ(tree.SelectedPath(), L"");
+}
+
+TEST_F(ListingTest, NodesShowShellIcons) {
+  folder_.MakeFolder(L"folder");
+  folder_.MakeFile(L"text.txt");
+  const HTREEITEM opened = OpenTestFolder();
+  ASSERT_NE(TreeView_GetImageList(tree(), TVSIL_NORMAL), nullptr);
+
+  auto imageOf = [&](HTREEITEM handle) {
+    TVITEMW item{};
+    item.mask = TVIF_IMAGE | TVIF_HANDLE;
+    item.hItem = handle;
+    TreeView_GetItem(tree(), &item);
+    return item.iImage;
+  };
+  EXPECT_EQ(imageOf(RootItem(tree())), host_.Tree().ComputerImage());
+  EXPECT_NE(imageOf(ChildNamed(tree(), opened, L"folder")),
+            imageOf(ChildNamed(tree(), opened, L"text.txt")));
+}
+
+}  // namespace
+}  // namespace quillspan::dirtree::test

@@ -1,0 +1,74 @@
+#include "test_package.h"
+
+#include "extract/package_file.h"
+#include "test_folder.h"
+
+namespace quillspan::test {
+
+TestPackage::TestPackage() {
+  header.Title = "Pacote de Teste";
+  header.Program = "setup.exe";
+}
+
+TestPackage& TestPackage::Folder(std::string_view path) {
+  catalogue_ += EncodeFolderRecord(path);
+  return *this;
+}
+
+TestPackage& TestPackage::File(std::string_view name, std::string_view body, std::int32_t age) {
+  catalogue_ += EncodeFileRecord(name, static_cast<std::int32_t>(body.size()), age);
+  bodies_ += body;
+  return *this;
+}
+
+TestPackage& TestPackage::Record(std::string_view name, std::int32_t size, std::int32_t age) {
+  catalogue_ += EncodeFileRecord(name, size, age);
+  return *this;
+}
+
+TestPackage& TestPackage::Body(std::string_view body) {
+  bodies_ += body;
+  return *this;
+}
+
+TestPackage& TestPackage::RawCatalogue(std::string_view bytes) {
+  catalogue_ += bytes;
+  return *this;
+}
+
+std::string TestPackage::Bytes() const {
+  StoredHeader stored = header;
+  stored.RequiredBytes = static_cast<std::int32_t>(bodies_.size());
+  std::string payload = Compress(bodies_);
+  if (corruptAt && *corruptAt < payload.size()) payload[*corruptAt] ^= 0x55;
+  if (payloadCutTo && *payloadCutTo < payload.size()) payload.resize(*payloadCutTo);
+  const std::string stub = "MZ: a stand-in for the stub's image";
+  std::string bytes = AssemblePackage(stub, stored, catalogue_, payload);
+  if (dataStart) {
+    std::string patched;
+    AppendInt32(patched, *dataStart);
+    bytes.replace(stub.size(), 4, patched);
+  }
+  return bytes;
+}
+
+PackageHeader TestPackage::WriteTo(const std::wstring& path) const {
+  WriteFileBytes(path, Bytes());
+  PackageHeader read;
+  read.ExePath = path;
+  PackageFile file(path);
+  ParsePackageHeader(file, read);
+  return read;
+}
+
+std::string NoiseBytes(std::size_t size, std::uint32_t seed) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = seed * 2654435761u + 1;
+  for (char& c : bytes) {
+    state = state * 1664525u + 1013904223u;
+    c = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+}  // namespace quillspan::test

@@ -1,0 +1,191 @@
+// Everything pack refuses: a clear message naming the culprit, a non-zero exit, and no
+// output left behind (an existing output file stays as it was).
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "packer/folder_scan.h"
+#include "packer/package_builder.h"
+#include "packer/packer_error.h"
+#include "packer/temporary_output.h"
+#include "packer_test_support.h"
+
+namespace quillspan::packer {
+namespace {
+
+using test::ReadBytes;
+using test::RunQuillspan;
+using test::TempFolder;
+using test::WriteBytes;
+
+struct RefusalCase {
+  const char* what;
+  std::function<void(const TempFolder&)> prepare;  // makes temp/in
+  std::vector<std::string> extra;                  // options after the defaults
+  std::string message;                             // part of the one line on stderr
+  std::string input = "in";
+  std::string output = "out.exe";
+};
+
+std::vector<RefusalCase> Cases() {
+  auto plain = [](const TempFolder& t) { WriteBytes(t / "in/a.txt", "a"); };
+  std::vector<RefusalCase> cases = {
+      {"missing input", [](const TempFolder&) {}, {}, "não existe"},
+      {"input is a file",
+       [](const TempFolder& t) { WriteBytes(t / "in", "x"); },
+       {},
+       "não é uma pasta"},
+      {"name the code page cannot encode",
+       [](const TempFolder& t) { WriteBytes(t / "in/sub/日本.txt", "x"); },
+       {},
+       "\"sub/日本.txt\" não pode ser escrito na página de código 1252"},
+      {"name needing a best fit",
+       [](const TempFolder& t) { WriteBytes(t / "in/ā.txt", "x"); },
+       {},
+       "\"ā.txt\" não pode ser escrito"},
+      // Two bytes a letter in UTF-8: over 255 bytes, yet short enough for Windows' MAX_PATH.
+      {"folder path over 255 bytes",
+       [](const TempFolder& t) {
+         std::string level;
+         for (int i = 0; i < 65; ++i) level += "ç";
+         WriteBytes(t / ("in/" + level + "/" + level + "/f"), "x");
+       },
+       {"--codepage", "65001"},
+       "passa de 255 bytes na página de código 65001"},
+      {"title over 255 bytes", plain, {"--title", std::string(256, 't')}, "o título"},
+      {"title the code page cannot encode", plain, {"--title", "日本"}, "o título \"日本\""},
+      {"default folder over 255 bytes",
+       plain,
+       {"--default-folder", std::string(254, 'd')},
+       "a pasta padrão"},
+      {"--run naming no file",
+       plain,
+       {"--run", "setup.exe"},
+       "--run \"setup.exe\" não é um arquivo"},
+      {"--run naming a folder",
+       [](const TempFolder& t) { WriteBytes(t / "in/sub/a.txt", "a"); },
+       {"--run", "sub"},
+       "--run \"sub\""},
+      {"output inside the input",
+       plain,
+       {},
+       "fica dentro da pasta de entrada",
+       "in",
+       "in/sub/out.exe"},
+      {"output is the input folder", plain, {}, "fica dentro da pasta de entrada", "in", "in"},
+      {"unknown code page", plain, {"--codepage", "4242"}, "4242"},
+      {"missing stub", plain, {"--stub", "nao-existe.exe"}, "nao-existe.exe"},
+  };
+#ifndef _WIN32
+  // Linux holds names that differ only in case and names Windows refuses, and makes links
+  // easily.
+  cases.push_back({"names differing only in case",
+                   [](const TempFolder& t) {
+                     WriteBytes(t / "in/sub/Leia.txt", "a");
+                     WriteBytes(t / "in/sub/leia.TXT", "b");
+                   },
+                   {},
+                   "\"sub/Leia.txt\" e \"sub/leia.TXT\""});
+  cases.push_back({"accented names differing only in case",
+                   [](const TempFolder& t) {
+                     WriteBytes(t / "in/AÇÃO.txt", "a");
+                     std::filesystem::create_directories(t / "in/ação.txt");
+                   },
+                   {},
+                   "colidiriam no Windows"});
+  cases.push_back({"name Windows refuses",
+                   [](const TempFolder& t) { WriteBytes(t / "in/a:b.txt", "x"); },
+                   {},
+                   "o Windows não aceita o nome \"a:b.txt\""});
+  cases.push_back({"device name",
+                   [](const TempFolder& t) { WriteBytes(t / "in/sub/nul.txt", "x"); },
+                   {},
+                   "\"sub/nul.txt\""});
+  cases.push_back({"symbolic link",
+                   [](const TempFolder& t) {
+                     WriteBytes(t / "in/a.txt", "a");
+                     std::filesystem::create_symlink(t / "in/a.txt", t / "in/link.txt");
+                   },
+                   {},
+                   "links simbólicos não são empacotados: \"link.txt\""});
+  cases.push_back({"link to a folder",
+                   [](const TempFolder& t) {
+                     std::filesystem::create_directories(t / "fora");
+                     WriteBytes(t / "in/a.txt", "a");
+                     std::filesystem::create_directory_symlink(t / "fora", t / "in/fora");
+                   },
+                   {},
+                   "\"fora\""});
+#endif
+  return cases;
+}
+
+TEST(PackRefusal, EveryRefusalNamesTheCulpritAndLeavesNoOutput) {
+  for (const RefusalCase& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    TempFolder temp;
+    c.prepare(temp);
+    const bool outputInside = c.output == "in" || c.output.starts_with("in/");
+    if (!outputInside) WriteBytes(temp / c.output, "old");
+    const std::vector<std::string> before = test::Listing(temp.path());
+
+    std::vector<std::string> args = {
+        "pack", temp.Text(c.input), "-o", temp.Text(c.output), "--title", "t"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const auto outcome = RunQuillspan(args);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << "one line: " << outcome.err;
+    EXPECT_EQ(test::Listing(temp.path()), before);
+    if (!outputInside) {
+      EXPECT_EQ(ReadBytes(temp / c.output), "old");
+    }
+  }
+}
+
+TEST(PackRefusal, BadCommandLineExitsWithTwo) {
+  const auto outcome = RunQuillspan({"pack", "in", "--title", "t"});
+  EXPECT_EQ(outcome.exitCode, 2);
+  EXPECT_NE(outcome.err.find("falta -o"), std::string::npos);
+  EXPECT_NE(outcome.err.find("--help"), std::string::npos);
+}
+
+// A file that changes between the scan and the writing stops the pack in the middle of
+// the bodies; the temporary file goes and the old output stays.
+TEST(PackRefusal, FailureWhileWritingLeavesNoPartialOutput) {
+  TempFolder temp;
+  WriteBytes(temp / "in/a.txt", "aaaa");
+  WriteBytes(temp / "in/b.txt", "bbbb");
+  WriteBytes(temp / "out.exe", "old");
+  CodePage codePage(1252);
+  const ScannedTree tree = ScanFolder(temp / "in", codePage);
+  WriteBytes(temp / "in/b.txt", "bbbbbbbb");
+  {
+    TemporaryOutput out(temp / "out.exe");
+    EXPECT_TRUE(std::filesystem::exists(out.TemporaryPath()));
+    try {
+      WritePackage(tree, PackageTexts{}, "MZ", 9, out);
+      ADD_FAILURE() << "the changed file went unnoticed";
+    } catch (const EPackerError& e) {
+      EXPECT_NE(std::string(e.what()).find("\"b.txt\" mudou"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(test::Listing(temp.path()),
+            (std::vector<std::string>{"in/", "in/a.txt", "in/b.txt", "out.exe"}));
+  EXPECT_EQ(ReadBytes(temp / "out.exe"), "old");
+}
+
+TEST(PackRefusal, CommittedOutputReplacesTheOldFile) {
+  TempFolder temp;
+  WriteBytes(temp / "out.exe", "old");
+  {
+    TemporaryOutput out(temp / "out.exe");
+    out.Write("new");
+    out.Commit();
+  }
+  EXPECT_EQ(ReadBytes(temp / "out.exe"), "new");
+  EXPECT_EQ(test::Listing(temp.path()), std::vector<std::string>{"out.exe"});
+}
+
+}  // namespace
+}  // namespace quillspan::packer

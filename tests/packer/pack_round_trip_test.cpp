@@ -1,0 +1,199 @@
+// Packing a made folder and reading it back: with the format library, list, verify and
+// extract.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+
+#include "package/catalogue.h"
+#include "package/decompression_stream.h"
+#include "package/dos_time.h"
+#include "packer/file_source.h"
+#include "packer/file_time.h"
+#include "packer_test_support.h"
+
+namespace quillspan::packer {
+namespace {
+
+using test::ReadBytes;
+using test::RunQuillspan;
+using test::TempFolder;
+using test::WriteBytes;
+
+std::string Pattern(std::size_t size) {
+  std::string out(size, '\0');
+  std::uint32_t x = 12345;
+  for (char& c : out) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 23);
+  }
+  return out;
+}
+
+// The input: nested folders, an empty folder, an empty file, a body one byte past the
+// transfer chunk, a Portuguese name, odd-second modification times.
+struct Sample {
+  explicit Sample(const TempFolder& temp) : input(temp / "entrada") {
+    files = {
+        {"leia.txt", "Leia-me\r\n"},
+        {"ação.txt", "Instalação"},
+        {"vazio.dat", ""},
+        {"sub/b.bin", Pattern(4097)},
+        {"sub/deep/c.txt", std::string(100000, 'c')},
+        {"sub/setup.exe", "MZ"},
+    };
+    const auto base = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 50);
+    int n = 0;
+    for (const auto& [name, bytes] : files) {
+      const auto path = input / PathFromUtf8(name);
+      WriteBytes(path, bytes);
+      std::filesystem::last_write_time(path, base + std::chrono::seconds(1 + 3600 * n++));
+    }
+    std::filesystem::create_directories(input / "vazia");
+  }
+  std::filesystem::path input;
+  std::vector<std::pair<std::string, std::string>> files;
+};
+
+std::vector<std::string> PackArgs(const std::filesystem::path& input,
+                                  const std::filesystem::path& out) {
+  return {"pack",    Utf8FromPath(input),   "-o",    Utf8FromPath(out),
+          "--title", "Instalação do Quill", "--run", "sub\\setup.exe",
+          "--wait",  "--default-folder",    "Quill"};
+}
+
+TEST(PackRoundTrip, PackageReadsBackAsTheFolder) {
+  TempFolder temp;
+  const Sample sample(temp);
+  const auto package = temp / "pacote.exe";
+  const auto packed = RunQuillspan(PackArgs(sample.input, package));
+  ASSERT_EQ(packed.exitCode, 0) << packed.err;
+  EXPECT_EQ(packed.err, "");  // no progress bar when stderr is not a terminal
+
+  FileSource source(package);
+  PackageHeader h;
+  ParsePackageHeader(source, h);
+  EXPECT_EQ(h.FormatVersion, 2);
+  EXPECT_EQ(h.WaitForProgram, 1);
+  EXPECT_EQ(h.Title, "Instala\xE7\xE3o do Quill");
+  EXPECT_EQ(h.LaunchName, "sub\\setup.exe");
+  EXPECT_EQ(h.DefaultFolder, "Quill\\");
+  std::int64_t total = 0;
+  for (const auto& f : sample.files) total += static_cast<std::int64_t>(f.second.size());
+  EXPECT_EQ(h.RequiredBytes, total);
+
+  Catalogue c;
+  ASSERT_TRUE(ReadCatalogueRecords(source, h, c, {}));
+  EXPECT_EQ(source.Position(), h.DataStart);
+  // Root files first, then each folder before its sub-folders, everything by name.
+  EXPECT_EQ(c.FolderList, (std::vector<std::string>{"", "sub\\", "sub\\deep\\", "vazia\\"}));
+  ASSERT_EQ(c.FileLists.size(), 4u);
+  ASSERT_EQ(c.FileLists[0].Count(), 3u);
+  EXPECT_EQ(c.FileLists[0].EntryName(0), "a\xE7\xE3o.txt");
+  EXPECT_EQ(c.FileLists[0].EntryName(1), "leia.txt");
+  EXPECT_EQ(c.FileLists[0].EntryName(2), "vazio.dat");
+  EXPECT_EQ(c.FileLists[1].EntryName(0), "b.bin");
+  EXPECT_EQ(c.FileLists[1].EntryName(1), "setup.exe");
+  EXPECT_EQ(c.FileLists[2].EntryName(0), "c.txt");
+  EXPECT_EQ(c.FileLists[3].Count(), 0u);
+
+  // The bodies follow one another in record order.
+  TDecompressionStream stream(source);
+  auto body = [&](std::int64_t size) {
+    std::string bytes;
+    CopyBody(stream, size,
+             [&](const void* d, std::size_t n) { bytes.append(static_cast<const char*>(d), n); });
+    return bytes;
+  };
+  const std::map<std::string, std::string> files(sample.files.begin(), sample.files.end());
+  for (const char* name :
+       {"ação.txt", "leia.txt", "vazio.dat", "sub/b.bin", "sub/setup.exe", "sub/deep/c.txt"}) {
+    const std::string& expected = files.at(name);
+    EXPECT_EQ(body(static_cast<std::int64_t>(expected.size())), expected) << name;
+  }
+  char extra;
+  EXPECT_EQ(stream.Read(&extra, 1), 0u);
+  EXPECT_TRUE(stream.Finished());
+}
+
+TEST(PackRoundTrip, ListVerifyAndExtractGiveBackTheFolder) {
+  TempFolder temp;
+  const Sample sample(temp);
+  const auto package = temp / "pacote.exe";
+  ASSERT_EQ(RunQuillspan(PackArgs(sample.input, package)).exitCode, 0);
+
+  const auto listed = RunQuillspan({"list", Utf8FromPath(package)});
+  EXPECT_EQ(listed.exitCode, 0) << listed.err;
+  for (const char* text :
+       {"Título: Instalação do Quill", "Programa: \"sub\\setup.exe\"", "Esperar o programa: sim",
+        "Pasta padrão: Quill\\", "ação.txt", "sub\\deep\\c.txt", "vazia\\", "4097"}) {
+    EXPECT_NE(listed.out.find(text), std::string::npos) << text << "\n" << listed.out;
+  }
+
+  const auto verified = RunQuillspan({"verify", Utf8FromPath(package)});
+  EXPECT_EQ(verified.exitCode, 0) << verified.err;
+
+  const auto destination = temp / "saida";
+  const auto extracted =
+      RunQuillspan({"extract", Utf8FromPath(package), Utf8FromPath(destination)});
+  ASSERT_EQ(extracted.exitCode, 0) << extracted.err;
+  EXPECT_EQ(test::Listing(destination), test::Listing(sample.input));
+  for (const auto& [name, bytes] : sample.files) {
+    SCOPED_TRACE(name);
+    const auto source = sample.input / PathFromUtf8(name);
+    const auto target = destination / PathFromUtf8(name);
+    EXPECT_EQ(ReadBytes(target), bytes);
+    // MS-DOS times keep two-second steps: the copy is at most 2 s older than the original.
+    EXPECT_EQ(DosTimeOfFile(target), DosTimeOfFile(source));
+    const auto lag =
+        std::filesystem::last_write_time(source) - std::filesystem::last_write_time(target);
+    EXPECT_GE(lag, std::chrono::seconds(0));
+    EXPECT_LT(lag, std::chrono::seconds(2));
+  }
+}
+
+TEST(PackRoundTrip, SameInputGivesTheSameBytes) {
+  TempFolder temp;
+  const Sample sample(temp);
+  ASSERT_EQ(RunQuillspan(PackArgs(sample.input, temp / "um.exe")).exitCode, 0);
+  ASSERT_EQ(RunQuillspan(PackArgs(sample.input, temp / "dois.exe")).exitCode, 0);
+  EXPECT_EQ(ReadBytes(temp / "um.exe"), ReadBytes(temp / "dois.exe"));
+}
+
+TEST(PackRoundTrip, EmptyFolderMakesAnEmptyPackage) {
+  TempFolder temp;
+  std::filesystem::create_directories(temp / "nada");
+  const auto package = temp / "p.exe";
+  ASSERT_EQ(RunQuillspan({"pack", temp.Text("nada"), "-o", Utf8FromPath(package), "--title", ""})
+                .exitCode,
+            0);
+  FileSource source(package);
+  PackageHeader h;
+  ParsePackageHeader(source, h);
+  EXPECT_TRUE(h.ProgramFieldIsNono);
+  EXPECT_EQ(h.RequiredBytes, 0);
+  EXPECT_EQ(h.CatalogueStart, h.DataStart);
+  EXPECT_EQ(h.DefaultFolder, "");
+  EXPECT_EQ(RunQuillspan({"verify", Utf8FromPath(package)}).exitCode, 0);
+  EXPECT_EQ(RunQuillspan({"extract", Utf8FromPath(package), temp.Text("x")}).exitCode, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(temp / "x"));
+}
+
+TEST(PackRoundTrip, StubOptionAndLevelsAreHonoured) {
+  TempFolder temp;
+  const Sample sample(temp);
+  WriteBytes(temp / "stub.bin", "MZ-outro-extrator");
+  for (const char* level : {"0", "1", "9"}) {
+    SCOPED_TRACE(level);
+    const auto package = temp / (std::string("p") + level + ".exe");
+    ASSERT_EQ(RunQuillspan({"pack", Utf8FromPath(sample.input), "-o", Utf8FromPath(package),
+                            "--title", "t", "--level", level, "--stub", temp.Text("stub.bin")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(ReadBytes(package).substr(0, 17), "MZ-outro-extrator");
+    EXPECT_EQ(RunQuillspan({"verify", Utf8FromPath(package)}).exitCode, 0);
+  }
+}
+
+}  // namespace
+}  // namespace quillspan::packer

@@ -1,0 +1,207 @@
+// verify finds every fault a package can carry; extract refuses catalogue paths that
+// would leave the destination and reports damaged payloads.
+#include <gtest/gtest.h>
+
+#include "package/package_writer.h"
+#include "packer_test_support.h"
+
+namespace quillspan::packer {
+namespace {
+
+using test::ReadBytes;
+using test::RunQuillspan;
+using test::TempFolder;
+using test::WriteBytes;
+
+struct Made {
+  std::string catalogue;
+  std::string bodies;
+};
+
+// A package with one folder "sub" and two files, as the packer would write it.
+Made WellFormed() {
+  return {EncodeFileRecord("a.txt", 5, 0x585D6DBD) + EncodeFolderRecord("sub") +
+              EncodeFileRecord("b.txt", 4097, 0x585D6DBD),
+          "hello" + std::string(4097, 'b')};
+}
+
+std::string Assemble(const Made& m, int level = 9, std::int32_t required = -1) {
+  StoredHeader h;
+  h.Title = "t";
+  h.RequiredBytes = required >= 0 ? required : static_cast<std::int32_t>(m.bodies.size());
+  return AssemblePackage("MZ-stub", h, m.catalogue, Compress(m.bodies, level));
+}
+
+std::size_t DataStart(const std::string& package) {
+  const std::size_t headerOffset = 7;  // after "MZ-stub"
+  return static_cast<unsigned char>(package[headerOffset]) |
+         (static_cast<unsigned char>(package[headerOffset + 1]) << 8);
+}
+
+TEST(Verify, AcceptsAWellFormedPackage) {
+  TempFolder temp;
+  WriteBytes(temp / "p.exe", Assemble(WellFormed()));
+  const auto outcome = RunQuillspan({"verify", temp.Text("p.exe")});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("ok, 2 arquivos, 1 pastas, 4102 bytes"), std::string::npos)
+      << outcome.out;
+}
+
+TEST(Verify, FindsEveryFault) {
+  const std::string good = Assemble(WellFormed());
+  const std::string stored = Assemble(WellFormed(), 0);
+  const std::size_t dataStart = DataStart(good);
+  struct Row {
+    const char* what;
+    std::string package;
+    std::string reason;
+  };
+  std::vector<Row> rows;
+  auto flipped = [](std::string bytes, std::size_t at) {
+    bytes[at] ^= 0x20;
+    return bytes;
+  };
+  rows.push_back({"flipped byte in compressed data", flipped(good, dataStart + 6), "danificados"});
+  // Stored data decodes either way: only the Adler-32 value can tell.
+  rows.push_back(
+      {"flipped byte in stored data", flipped(stored, DataStart(stored) + 100), "danificados"});
+  rows.push_back({"flipped check value", flipped(good, good.size() - 5), "danificados"});
+  rows.push_back({"payload cut, trailer kept",
+                  stored.substr(0, stored.size() - 50) + stored.substr(stored.size() - 4),
+                  "acabam antes"});
+  rows.push_back({"check value cut, trailer kept",
+                  good.substr(0, good.size() - 6) + good.substr(good.size() - 4),
+                  "acabam antes do seu fim"});
+  rows.push_back({"file cut inside the payload", good.substr(0, dataStart + 10), ""});
+  rows.push_back({"file cut inside the catalogue", good.substr(0, dataStart - 3), ""});
+  rows.push_back({"file cut to the stub", good.substr(0, 7), ""});
+  rows.push_back({"bytes between payload and trailer",
+                  good.substr(0, good.size() - 4) + "JUNK" + good.substr(good.size() - 4),
+                  "marcador final"});
+  rows.push_back({"required bytes disagree", Assemble(WellFormed(), 9, 4101), "espaço necessário"});
+  Made longer = WellFormed();
+  longer.bodies += "extra";
+  rows.push_back({"more data than the catalogue", Assemble(longer), "mais bytes"});
+  Made unsafe = WellFormed();
+  unsafe.catalogue += EncodeFolderRecord("..\\fora");
+  rows.push_back({"catalogue path leaving the destination", Assemble(unsafe), "sairia do destino"});
+  Made negative = WellFormed();
+  negative.catalogue += EncodeFileRecord("n", -1, 0);
+  rows.push_back({"negative size", Assemble(negative), "negativo"});
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder temp;
+    WriteBytes(temp / "p.exe", row.package);
+    const auto outcome = RunQuillspan({"verify", temp.Text("p.exe")});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.err.find(row.reason), std::string::npos) << outcome.err;
+  }
+}
+
+TEST(Verify, EveryCutOfAPackageIsAnError) {
+  const std::string good = Assemble(WellFormed());
+  TempFolder temp;
+  for (std::size_t size = 0; size < good.size(); size += 3) {
+    WriteBytes(temp / "p.exe", good.substr(0, size));
+    EXPECT_EQ(RunQuillspan({"verify", temp.Text("p.exe")}).exitCode, 1) << size;
+  }
+}
+
+// Hand-made catalogues that try to leave the destination: nothing is written anywhere.
+TEST(Extract, RefusesPathsLeavingTheDestination) {
+  struct Row {
+    const char* what;
+    std::string catalogue;
+  };
+  const std::string body = EncodeFileRecord("x.txt", 1, 0);
+  const Row rows[] = {
+      {"parent folder", EncodeFolderRecord("..") + body},
+      {"parent folder with backslash", EncodeFolderRecord("..\\") + body},
+      {"parent inside a path", EncodeFolderRecord("a\\..\\..\\fora") + body},
+      {"parent with slashes", EncodeFolderRecord("a/../../fora") + body},
+      {"absolute path", EncodeFolderRecord("\\fora") + body},
+      {"absolute with slash", EncodeFolderRecord("/tmp/fora") + body},
+      {"drive letter", EncodeFolderRecord("C:\\fora") + body},
+      {"drive-relative", EncodeFolderRecord("c:fora") + body},
+      {"file name with parent", EncodeFileRecord("..\\x.txt", 1, 0)},
+      {"file name with slash", EncodeFileRecord("../x.txt", 1, 0)},
+      {"file name with a drive", EncodeFileRecord("c:x.txt", 1, 0)},
+      {"file name of dots", EncodeFileRecord("..", 1, 0)},
+      {"late bad record after good ones", EncodeFileRecord("ok.txt", 0, 0) +
+                                              EncodeFolderRecord("ok") +
+                                              EncodeFolderRecord("ok\\..\\..") + body},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder temp;
+    StoredHeader h;
+    WriteBytes(temp / "p.exe", AssemblePackage("MZ", h, row.catalogue, Compress("x")));
+    const auto destination = temp / "a" / "b" / "destino";
+    const auto outcome = RunQuillspan({"extract", temp.Text("p.exe"), Utf8FromPath(destination)});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.err.find("sairia do destino"), std::string::npos) << outcome.err;
+    EXPECT_EQ(test::Listing(temp.path()), std::vector<std::string>{"p.exe"});
+  }
+}
+
+TEST(Extract, ReportsDamagedAndTruncatedPayloads) {
+  struct Row {
+    const char* what;
+    std::string package;
+    std::string message;
+  };
+  const std::string good = Assemble(WellFormed(), 0);
+  std::string flipped = good;
+  flipped[DataStart(good) + 100] ^= 0x20;
+  Made cut = WellFormed();
+  StoredHeader h;
+  const std::string payload = Compress(cut.bodies);
+  const Row rows[] = {
+      {"flipped stored byte", flipped, "danificado"},
+      {"payload cut",
+       AssemblePackage("MZ", h, cut.catalogue, payload.substr(0, payload.size() / 2)), "truncado"},
+      {"check value missing",
+       AssemblePackage("MZ", h, cut.catalogue, payload.substr(0, payload.size() - 4)), "truncado"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder temp;
+    WriteBytes(temp / "p.exe", row.package);
+    const auto outcome = RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.err.find(row.message), std::string::npos) << outcome.err;
+  }
+}
+
+#ifndef _WIN32
+// A link already in the destination must not carry a write outside it.
+TEST(Extract, NeverWritesThroughALinkInTheDestination) {
+  TempFolder temp;
+  WriteBytes(temp / "p.exe", Assemble(WellFormed()));
+  std::filesystem::create_directories(temp / "destino");
+  std::filesystem::create_directories(temp / "fora");
+  std::filesystem::create_directory_symlink(temp / "fora", temp / "destino/sub");
+  const auto outcome = RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_NE(outcome.err.find("é um link"), std::string::npos) << outcome.err;
+  EXPECT_TRUE(std::filesystem::is_empty(temp / "fora"));
+
+  std::filesystem::remove(temp / "destino/sub");
+  std::filesystem::create_symlink(temp / "fora/alvo.txt", temp / "destino/a.txt");
+  EXPECT_EQ(RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")}).exitCode, 1);
+  EXPECT_FALSE(std::filesystem::exists(temp / "fora/alvo.txt"));
+}
+#endif
+
+TEST(Extract, OverwritesFilesOfAnEarlierExtraction) {
+  TempFolder temp;
+  WriteBytes(temp / "p.exe", Assemble(WellFormed()));
+  WriteBytes(temp / "destino/a.txt", "an older and longer text");
+  ASSERT_EQ(RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")}).exitCode, 0);
+  EXPECT_EQ(ReadBytes(temp / "destino/a.txt"), "hello");
+  EXPECT_EQ(ReadBytes(temp / "destino/sub/b.txt"), std::string(4097, 'b'));
+}
+
+}  // namespace
+}  // namespace quillspan::packer

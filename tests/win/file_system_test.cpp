@@ -1,0 +1,125 @@
+#include "win/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include "test_folder.h"
+#include "win/handle.h"
+#include "win/text.h"
+
+namespace quillspan::win {
+namespace {
+
+using test::TestFolder;
+
+TEST(FileSystem, LookUpFindsExactlyOneEntryAndHonoursHiddenAndSystem) {
+  TestFolder root;
+  test::MakeFolder(root / L"plain");
+  test::MakeFolder(root / L"hidden");
+  SetFileAttributesW((root / L"hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  test::WriteFileBytes(root / L"file.txt", "x");
+  test::WriteFileBytes(root / L"system.txt", "x");
+  SetFileAttributesW((root / L"system.txt").c_str(), FILE_ATTRIBUTE_SYSTEM);
+
+  const struct {
+    const wchar_t* relative;
+    bool foundWithHidden, foundWithoutHidden, folder;
+  } cases[] = {
+      {L"plain", true, true, true},
+      {L"hidden", true, false, true},
+      {L"file.txt", true, true, false},
+      {L"system.txt", true, false, false},
+      {L"missing", false, false, false},
+      {L"pla*", false, false, false},  // would match "plain" as a pattern
+      {L"file.tx?", false, false, false},
+      {L"*", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << win::WideToUtf8(c.relative));
+    const std::wstring path = root / c.relative;
+    const auto with = LookUpEntry(path, HiddenEntries::Found);
+    const auto without = LookUpEntry(path, HiddenEntries::NotFound);
+    EXPECT_EQ(with.has_value(), c.foundWithHidden);
+    EXPECT_EQ(without.has_value(), c.foundWithoutHidden);
+    if (with) {
+      EXPECT_EQ(with->IsFolder(), c.folder);
+      EXPECT_EQ(with->name, c.relative);
+    }
+  }
+}
+
+TEST(FileSystem, FileExistsOnlyForFiles) {
+  TestFolder root;
+  test::MakeFolder(root / L"dir");
+  test::WriteFileBytes(root / L"ro.txt", "x");
+  SetFileAttributesW((root / L"ro.txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_FALSE(FileExists(root / L"dir"));
+  EXPECT_TRUE(FileExists(root / L"ro.txt"));
+  EXPECT_FALSE(FileExists(root / L"none"));
+}
+
+TEST(FileSystem, ClearReadOnlyKeepsTheOtherAttributes) {
+  TestFolder root;
+  const std::wstring path = root / L"ro.txt";
+  test::WriteFileBytes(path, "x");
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  ASSERT_TRUE(ClearReadOnly(path));
+  EXPECT_EQ(test::Attributes(path) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+            DWORD(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_FALSE(ClearReadOnly(root / L"none"));
+}
+
+TEST(FileSystem, CreateFolderMakesOneLevelAndFailsOnAnythingInTheWay) {
+  TestFolder root;
+  test::WriteFileBytes(root / L"file", "x");
+  EXPECT_TRUE(CreateFolder(root / L"a"));
+  EXPECT_FALSE(CreateFolder(root / L"a"));        // exists already
+  EXPECT_FALSE(CreateFolder(root / L"b\\c"));     // parent missing
+  EXPECT_FALSE(CreateFolder(root / L"file"));     // a file of that name
+  EXPECT_FALSE(CreateFolder(root / L"file\\d"));  // parent is a file
+  EXPECT_TRUE(RemoveFolder(root / L"a"));
+  EXPECT_FALSE(test::Exists(root / L"a"));
+}
+
+TEST(FileSystem, LastWriteTimeRoundTripsThroughLocalDosTimes) {
+  TestFolder root;
+  const std::wstring path = root / L"t.bin";
+  // 2024-03-05 13:07:08, 1999-12-31 23:59:58, 1980-01-01 00:00:00 (both ends of the range
+  // a package can hold in practice) and a summer date.
+  for (std::int32_t dos : {std::int32_t(0x586568E4), std::int32_t(0x279FBF7D),
+                           std::int32_t(0x00210000), std::int32_t(0x50E17A3C)}) {
+    SCOPED_TRACE(dos);
+    test::WriteFileBytes(path, "x");
+    {
+      UniqueFile file(
+          CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(file);
+      ASSERT_TRUE(SetLastWriteFromDosTime(file.get(), dos));
+    }
+    EXPECT_EQ(LastWriteDosTime(path), dos);
+  }
+  EXPECT_FALSE(LastWriteDosTime(root / L"none").has_value());
+}
+
+TEST(FileSystem, FreeBytesOfADriveNumber) {
+  const auto c = DriveFreeBytes(3);
+  ASSERT_TRUE(c.has_value());
+  EXPECT_GE(*c, 0);
+  for (int number : {0, -1, 27, 28}) EXPECT_FALSE(DriveFreeBytes(number).has_value()) << number;
+}
+
+TEST(FileSystem, TempFolderAndFullPath) {
+  const std::wstring temp = TempFolder();
+  ASSERT_FALSE(temp.empty());
+  EXPECT_EQ(temp.back(), L'\\');
+  EXPECT_TRUE(LookUpEntry(temp.substr(0, temp.size() - 1), HiddenEntries::Found).has_value());
+
+  wchar_t current[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, current);
+  std::wstring here = current;
+  if (here.back() != L'\\') here += L'\\';
+  EXPECT_EQ(FullPath(L"abc"), here + L"abc");
+  EXPECT_EQ(FullPath(L"\\Temp"), here.substr(0, 2) + L"\\Temp");
+}
+
+}  // namespace
+}  // namespace quillspan::win
