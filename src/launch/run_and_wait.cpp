@@ -111,11 +111,16 @@ void ProgramLaunch::RunAndWaitEnded(TRunAndWaitThread& thread) {
 int MessageForStartError(std::int32_t code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return 19;
-    case ERROR_ACCESS_DENIED: return 21;
-    case ERROR_NOT_ENOUGH_MEMORY: return 18;
-    case ERROR_BAD_FORMAT: return 20;
-    default: return 6;
+    case ERROR_PATH_NOT_FOUND:
+      return 19;
+    case ERROR_ACCESS_DENIED:
+      return 21;
+    case ERROR_NOT_ENOUGH_MEMORY:
+      return 18;
+    case ERROR_BAD_FORMAT:
+      return 20;
+    default:
+      return 6;
   }
 }
 
@@ -129,8 +134,8 @@ bool IsSafeLaunchName(const std::wstring& name) {
   return IsSafeFolderPath(text.substr(0, split + 1)) && IsSafeFileName(text.substr(split + 1));
 }
 
-LaunchEnd RunPackagedProgram(const LaunchRequest& request, ProgramLaunch& launch,
-                             Screen& screen, const std::function<bool()>& leaveWait) {
+LaunchEnd RunPackagedProgram(const LaunchRequest& request, ProgramLaunch& launch, Screen& screen,
+                             const std::function<bool()>& leaveWait) {
   if (request.LaunchName.empty() || !request.Execute) return LaunchEnd::EndProgram;
   const std::wstring path = JoinPath(request.ExtractRoot, std::wstring()) + request.LaunchName;
   // A package is outside input: its program must be one of the files it extracted.

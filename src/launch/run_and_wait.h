@@ -24,8 +24,7 @@ class ProgramLaunch {
   // Starts path with the command line "\"path\" parameters", in the path's own folder when
   // useFolder is set, and a wait thread for it. Returns -1 when it runs, otherwise the
   // system's error code of the failed start (a code that reads below -1 becomes 267).
-  std::int32_t RunAndWait(const std::wstring& path, const std::wstring& parameters,
-                          bool useFolder);
+  std::int32_t RunAndWait(const std::wstring& path, const std::wstring& parameters, bool useFolder);
 
   // Ends a wait that is still running (the main window's destruction, or a new start).
   void SignalAbort();
@@ -67,8 +66,8 @@ struct LaunchRequest {
 // The launch step after a successful extraction. While waiting it runs the message loop
 // until the wait ends, the program quits, or leaveWait answers true (the main window's
 // close went ahead).
-LaunchEnd RunPackagedProgram(const LaunchRequest& request, ProgramLaunch& launch,
-                             Screen& screen, const std::function<bool()>& leaveWait);
+LaunchEnd RunPackagedProgram(const LaunchRequest& request, ProgramLaunch& launch, Screen& screen,
+                             const std::function<bool()>& leaveWait);
 
 // The message for a failed start by its error code: 19, 21, 18, 20 or 6.
 int MessageForStartError(std::int32_t code);

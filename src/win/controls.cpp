@@ -34,8 +34,7 @@ void FitLabel(HWND label) {
     if (size.cx < minimumWidth) size.cx = minimumWidth;
     if (size.cy < minimumHeight) size.cy = minimumHeight;
   }
-  SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Custom classes: the bevel line and the picture.
@@ -101,8 +100,8 @@ void EnsureCommonControls() {
 HWND CreateFixedLabel(HWND parent, int id, Bounds bounds, std::wstring_view text, bool centred,
                       bool plain) {
   HWND label = MakeControl(parent, id, L"STATIC",
-                           (centred ? SS_CENTER : SS_LEFTNOWORDWRAP) | (plain ? SS_NOPREFIX : 0),
-                           0, bounds, text);
+                           (centred ? SS_CENTER : SS_LEFTNOWORDWRAP) | (plain ? SS_NOPREFIX : 0), 0,
+                           bounds, text);
   if (!centred) {
     SetWindowLongPtrW(label, GWLP_USERDATA, PackMinimum(bounds));
     FitLabel(label);
@@ -110,10 +109,9 @@ HWND CreateFixedLabel(HWND parent, int id, Bounds bounds, std::wstring_view text
   return label;
 }
 
-HWND CreateFittedLabel(HWND parent, int id, int left, int top, std::wstring_view text,
-                       bool plain) {
-  HWND label = MakeControl(parent, id, L"STATIC", SS_LEFTNOWORDWRAP | (plain ? SS_NOPREFIX : 0),
-                           0, {left, top, 0, 0}, text);
+HWND CreateFittedLabel(HWND parent, int id, int left, int top, std::wstring_view text, bool plain) {
+  HWND label = MakeControl(parent, id, L"STATIC", SS_LEFTNOWORDWRAP | (plain ? SS_NOPREFIX : 0), 0,
+                           {left, top, 0, 0}, text);
   SetWindowLongPtrW(label, GWLP_USERDATA, kFitsText);
   FitLabel(label);
   return label;

@@ -9,9 +9,12 @@ CursorShape current = CursorShape::Default;
 
 HCURSOR SystemCursor(CursorShape shape) {
   switch (shape) {
-    case CursorShape::AppStarting: return LoadCursorW(nullptr, IDC_APPSTARTING);
-    case CursorShape::Wait: return LoadCursorW(nullptr, IDC_WAIT);
-    case CursorShape::Default: break;
+    case CursorShape::AppStarting:
+      return LoadCursorW(nullptr, IDC_APPSTARTING);
+    case CursorShape::Wait:
+      return LoadCursorW(nullptr, IDC_WAIT);
+    case CursorShape::Default:
+      break;
   }
   return LoadCursorW(nullptr, IDC_ARROW);
 }

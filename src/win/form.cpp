@@ -70,7 +70,8 @@ void Form::Create(HWND owner) {
 int Form::ShowModal() {
   // Modal for the whole program: every other window of this thread takes no input.
   std::vector<HWND> disabled{Handle()};
-  EnumThreadWindows(GetCurrentThreadId(), CollectEnabledWindow, reinterpret_cast<LPARAM>(&disabled));
+  EnumThreadWindows(GetCurrentThreadId(), CollectEnabledWindow,
+                    reinterpret_cast<LPARAM>(&disabled));
   disabled.erase(disabled.begin());
   for (HWND w : disabled) EnableWindow(w, FALSE);
 

@@ -1,6 +1,6 @@
-/* A program for the launch tests: writes its command line and current folder to
-   probe-out.txt in its current folder, then, while the event QuillspanProbeRelease exists,
-   waits for it. */
+/* A program for the launch tests: writes its command line and current folder to the file
+   named by the environment variable QUILLSPAN_PROBE_OUT (probe-out.txt in its current
+   folder without it), then, while the event QuillspanProbeRelease exists, waits for it. */
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, int show) {
@@ -11,7 +11,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, i
   wchar_t folder[MAX_PATH];
   DWORD folderLength = GetCurrentDirectoryW(MAX_PATH, folder);
   const wchar_t* line = GetCommandLineW();
-  HANDLE out = CreateFileW(L"probe-out.txt", GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS,
+  wchar_t report[MAX_PATH] = L"probe-out.txt";
+  GetEnvironmentVariableW(L"QUILLSPAN_PROBE_OUT", report, MAX_PATH);
+  HANDLE out = CreateFileW(report, GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, NULL);
   if (out != INVALID_HANDLE_VALUE) {
     DWORD written;

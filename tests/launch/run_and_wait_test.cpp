@@ -4,39 +4,30 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_screen.h"
+#include "scripted_screen.h"
 #include "support/modal_driver.h"
-#include "support/temp_folder.h"
+#include "support/probe_report.h"
+#include "test_folder.h"
 #include "win/handle.h"
 #include "win/text.h"
 
 namespace quillspan {
 namespace {
 
-using testing::FakeScreen;
 using testing::PumpUntil;
-using testing::TempFolder;
 
 // Copies the probe into folder under name and gives its full path.
 std::wstring PlaceProbe(const std::wstring& folder, const std::wstring& name) {
   const std::wstring target = folder + L"\\" + name;
   CreateDirectoryW(folder.c_str(), nullptr);
-  EXPECT_TRUE(CopyFileW((testing::ProgramFolder() + L"launch_probe.exe").c_str(), target.c_str(), FALSE));
+  EXPECT_TRUE(
+      CopyFileW((testing::ProgramFolder() + L"launch_probe.exe").c_str(), target.c_str(), FALSE));
   return target;
 }
 
-// What the probe wrote: its command line and its current folder.
+// What the probe wrote in folder: its command line and its current folder.
 std::pair<std::wstring, std::wstring> ProbeReport(const std::wstring& folder) {
-  std::wstring text;
-  const std::wstring path = folder + L"\\probe-out.txt";
-  PumpUntil([&] {
-    const std::string bytes = testing::ReadFileBytes(path);
-    text.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-    return text.find(L'\n') != std::wstring::npos;
-  });
-  const std::size_t split = text.find(L'\n');
-  if (split == std::wstring::npos) return {};
-  return {text.substr(0, split), text.substr(split + 1)};
+  return testing::ReadProbeReport(folder + L"\\probe-out.txt");
 }
 
 // Holds the probes running while it exists.
@@ -51,7 +42,7 @@ class ProbeRelease {
 };
 
 TEST(RunAndWait, StartsTheProgramQuotedInItsOwnFolderAndReportsItsEnd) {
-  TempFolder temp;
+  test::TestFolder temp;
   const std::wstring folder = temp / L"pasta com espa\u00E7os";
   const std::wstring program = PlaceProbe(folder, L"setup.exe");
   ProgramLaunch launch;
@@ -66,7 +57,7 @@ TEST(RunAndWait, StartsTheProgramQuotedInItsOwnFolderAndReportsItsEnd) {
 }
 
 TEST(RunAndWait, AbortEndsTheWaitWhileTheProgramRunsOn) {
-  TempFolder temp;
+  test::TestFolder temp;
   ProbeRelease hold;
   const std::wstring program = PlaceProbe(temp.Path(), L"setup.exe");
   ProgramLaunch launch;
@@ -78,7 +69,7 @@ TEST(RunAndWait, AbortEndsTheWaitWhileTheProgramRunsOn) {
 }
 
 TEST(RunAndWait, FailedStartGivesTheSystemCode) {
-  TempFolder temp;
+  test::TestFolder temp;
   ProgramLaunch launch;
   EXPECT_EQ(launch.RunAndWait(temp / L"nada.exe", L"", true), ERROR_FILE_NOT_FOUND);
   const std::int32_t missingFolder = launch.RunAndWait(temp / L"falta\\nada.exe", L"", true);
@@ -95,7 +86,7 @@ TEST(RunAndWait, StartErrorsPickTheirMessages) {
 }
 
 TEST(RunPackagedProgram, NothingToStartEndsTheProgram) {
-  FakeScreen screen;
+  test::ScriptedScreen screen;
   ProgramLaunch launch;
   EXPECT_EQ(RunPackagedProgram({L"C:\\x", L"", true, true}, launch, screen, {}),
             LaunchEnd::EndProgram);
@@ -106,30 +97,30 @@ TEST(RunPackagedProgram, NothingToStartEndsTheProgram) {
 }
 
 TEST(RunPackagedProgram, MissingProgramShowsMessage19WithTheFullPath) {
-  TempFolder temp;
-  FakeScreen screen;
+  test::TestFolder temp;
+  test::ScriptedScreen screen;
   ProgramLaunch launch;
   EXPECT_EQ(RunPackagedProgram({temp.Path(), L"setup.exe", true, true}, launch, screen, {}),
             LaunchEnd::StayOpen);
   ASSERT_EQ(screen.messages.size(), 1u);
-  EXPECT_EQ(screen.messages[0].first, 19);
-  EXPECT_EQ(screen.messages[0].second, temp / L"setup.exe");
+  EXPECT_EQ(screen.messages[0].number, 19);
+  EXPECT_EQ(screen.messages[0].argument, temp / L"setup.exe");
 }
 
 TEST(RunPackagedProgram, NamesThatLeaveTheExtractedTreeAreRefused) {
-  TempFolder temp;
+  test::TestFolder temp;
   PlaceProbe(temp.Path(), L"fora.exe");
   const std::wstring root = temp / L"destino";
   CreateDirectoryW(root.c_str(), nullptr);
   for (const wchar_t* name : {L"..\\fora.exe", L"sub\\..\\..\\fora.exe", L"\\fora.exe",
                               L"C:\\fora.exe", L"C:fora.exe", L"setup.exe:stream", L"sub\\"}) {
-    FakeScreen screen;
+    test::ScriptedScreen screen;
     ProgramLaunch launch;
-    EXPECT_EQ(RunPackagedProgram({root, name, true, true}, launch, screen, {}),
-              LaunchEnd::StayOpen) << name;
+    EXPECT_EQ(RunPackagedProgram({root, name, true, true}, launch, screen, {}), LaunchEnd::StayOpen)
+        << name;
     ASSERT_EQ(screen.messages.size(), 1u) << name;
-    EXPECT_EQ(screen.messages[0].first, 6);
-    EXPECT_EQ(screen.messages[0].second, root + L"\\" + name);
+    EXPECT_EQ(screen.messages[0].number, 6);
+    EXPECT_EQ(screen.messages[0].argument, root + L"\\" + name);
     EXPECT_FALSE(launch.RunThreadStarted());
   }
   EXPECT_TRUE(IsSafeLaunchName(L"instalador\\setup.exe"));
@@ -137,14 +128,14 @@ TEST(RunPackagedProgram, NamesThatLeaveTheExtractedTreeAreRefused) {
 }
 
 TEST(RunPackagedProgram, WithoutWaitTheProgramRunsOnAndTheStubEnds) {
-  TempFolder temp;
+  test::TestFolder temp;
   ProbeRelease hold;
   PlaceProbe(temp / L"sub", L"setup.exe");
-  FakeScreen screen;
+  test::ScriptedScreen screen;
   ProgramLaunch launch;
-  EXPECT_EQ(RunPackagedProgram({temp.Path() + L"\\", L"sub\\setup.exe", true, false}, launch,
-                               screen, {}),
-            LaunchEnd::EndProgram);
+  EXPECT_EQ(
+      RunPackagedProgram({temp.Path() + L"\\", L"sub\\setup.exe", true, false}, launch, screen, {}),
+      LaunchEnd::EndProgram);
   EXPECT_EQ(ProbeReport(temp / L"sub").second, temp / L"sub");
   EXPECT_TRUE(screen.messages.empty());
   hold.Release();
@@ -152,10 +143,10 @@ TEST(RunPackagedProgram, WithoutWaitTheProgramRunsOnAndTheStubEnds) {
 }
 
 TEST(RunPackagedProgram, WaitsUntilTheProgramEndsThenAsksToClose) {
-  TempFolder temp;
+  test::TestFolder temp;
   ProbeRelease hold;
   PlaceProbe(temp.Path(), L"setup.exe");
-  FakeScreen screen;
+  test::ScriptedScreen screen;
   ProgramLaunch launch;
   // The loop keeps handling messages while it waits: a timer's steps run inside it.
   int ticks = 0;
@@ -173,10 +164,10 @@ TEST(RunPackagedProgram, WaitsUntilTheProgramEndsThenAsksToClose) {
 }
 
 TEST(RunPackagedProgram, ALeftWaitLeavesTheProgramRunning) {
-  TempFolder temp;
+  test::TestFolder temp;
   ProbeRelease hold;
   PlaceProbe(temp.Path(), L"setup.exe");
-  FakeScreen screen;
+  test::ScriptedScreen screen;
   ProgramLaunch launch;
   EXPECT_EQ(RunPackagedProgram({temp.Path(), L"setup.exe", true, true}, launch, screen,
                                [] { return true; }),

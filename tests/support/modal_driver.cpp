@@ -16,11 +16,14 @@ std::map<UINT_PTR, TimerSteps*>& Timers() {
 
 }  // namespace
 
-std::wstring ShotPath(const std::wstring& name) {
+std::wstring ProgramFolder() {
   wchar_t exe[MAX_PATH];
-  std::wstring folder(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH));
-  folder.resize(folder.rfind(L'\\') + 1);
-  folder += L"shots";
+  std::wstring path(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH));
+  return path.substr(0, path.rfind(L'\\') + 1);
+}
+
+std::wstring ShotPath(const std::wstring& name) {
+  std::wstring folder = ProgramFolder() + L"shots";
   CreateDirectoryW(folder.c_str(), nullptr);
   return folder + L"\\" + name + L".bmp";
 }

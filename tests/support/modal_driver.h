@@ -39,6 +39,8 @@ RECT PlaceOf(HWND control);
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
 // Writes a screenshot of a window to path (a .bmp), for a person to look at.
 void SaveWindowPicture(HWND window, const std::wstring& path);
+// The folder of the running test program, with a trailing backslash.
+std::wstring ProgramFolder();
 // build/.../tests/shots/<name>.bmp, the folder made when missing.
 std::wstring ShotPath(const std::wstring& name);
 

@@ -22,8 +22,8 @@ TEST(FontRule, RoundsHalvesToTheEvenNeighbour) {
   const struct {
     double value;
     int rounded;
-  } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {12.5, 12}, {37.5, 38},
-               {0.49, 0}, {-8.8, -9}, {7.333, 7}, {100.0, 100}};
+  } cases[] = {{2.5, 2},   {3.5, 4},  {-2.5, -2}, {-3.5, -4}, {12.5, 12},
+               {37.5, 38}, {0.49, 0}, {-8.8, -9}, {7.333, 7}, {100.0, 100}};
   for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
 }
 
