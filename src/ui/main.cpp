@@ -2,6 +2,8 @@
 // message loop until it has closed.
 #include <windows.h>
 
+#include <string>
+
 #include "ui/application_window.h"
 #include "ui/main_window.h"
 #include "win/message_pump.h"
@@ -9,7 +11,8 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   try {
     quillspan::ApplicationWindow application(L"Quillspan - Velmorand");
-    quillspan::TfmSelf main;
+    wchar_t exe[MAX_PATH];
+    quillspan::TfmSelf main(std::wstring(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH)));
     main.Create(application.Handle());
     application.SetMainWindow(main.Handle());
     main.Show();

@@ -21,7 +21,7 @@ constexpr double kMegabyte = 1048576.0;
 
 }  // namespace
 
-TfmSelf::TfmSelf()
+TfmSelf::TfmSelf(std::wstring exePath)
     : Form({.className = L"TfmSelf",
             .caption = L"Auto-Descompressor - Velmorand",
             .clientWidth = kClientWidth,
@@ -29,7 +29,9 @@ TfmSelf::TfmSelf()
             .border = win::FormBorder::Single,
             .minimizeBox = true,
             .fontRule = win::FontRule::MainWindow}),
-      screen_(*this) {}
+      screen_(*this) {
+  header_.ExePath = std::move(exePath);
+}
 
 TfmSelf::~TfmSelf() = default;
 
@@ -65,8 +67,6 @@ void TfmSelf::CreateControls() {
   win::CreateTopLineBevel(w, kBevel1, {0, kClientHeight - 43, kClientWidth, 43});
   win::CreateFixedLabel(w, kLabel3, {8, 374, 215, 13}, L"Velmorand - compress\u00E3o ZLib");
 
-  wchar_t exe[MAX_PATH];
-  header_.ExePath.assign(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH));
   headerRead_ = ReadPackageHeader(screen_, header_);
   if (header_.ProgramFieldIsNono) ShowWindow(Control(kCkExecute), SW_HIDE);
   // A header that could not be read gives nothing sound to extract.

@@ -35,7 +35,8 @@ class TfmSelf : public win::Form {
     kBtForgetIt = IDCANCEL,
   };
 
-  TfmSelf();
+  // exePath: the package file, which is the running executable itself.
+  explicit TfmSelf(std::wstring exePath);
   ~TfmSelf() override;
 
   dirtree::TFullTree& FullTree() { return *fullTree_; }

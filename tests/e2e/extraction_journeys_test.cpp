@@ -226,6 +226,14 @@ TEST_F(ExtractionJourney, CancelInTheMiddleOfALargeFileRemovesWhatWasExtracted) 
   Shot(progress, L"progress_window_e2e");
   EXPECT_EQ(TextOf(GetDlgItem(progress, TfmZStatus::kLbFileNow)), L"grande.bin");
   EXPECT_EQ(TextOf(progress), Utf8("Andamento da Descompressão"));
+  // While the run works, a close and a second extraction are kept out.
+  PostMessageW(run.Main(), WM_CLOSE, 0, 0);
+  Click(run.Main(), TfmSelf::kBtForgetIt);
+  Click(run.Main(), TfmSelf::kBtExtract);
+  EXPECT_TRUE(run.NoMessageBoxFor(200));
+  EXPECT_TRUE(IsWindow(progress));
+  EXPECT_FALSE(IsWindowEnabled(Control(run, TfmSelf::kBtExtract)));
+  EXPECT_FALSE(IsWindowEnabled(Control(run, TfmSelf::kEdSel)));
   Click(progress, TfmZStatus::kBtStopNow);
 
   // The stop path removes what the run wrote and the level it created; no message 33.
