@@ -1,5 +1,7 @@
 #include "extract/overwrite_prompt.h"
 
+#include <commctrl.h>
+
 #include "win/controls.h"
 #include "win/file_system.h"
 #include "win/handle.h"
@@ -43,6 +45,7 @@ void TfmToAll::CreateControls() {
   win::CreatePushButton(w, kButton1, {256, 88, 143, 25}, L"&Op\u00E7\u00E3o da caixa ao lado");
   HWND list = win::CreateDropDownList(w, kCbOption, {4, 88, 231, 21}, kChoiceCount);
   SendMessageW(list, CB_SETITEMHEIGHT, 0, 13);
+  SetWindowSubclass(list, ListKeys, 1, reinterpret_cast<DWORD_PTR>(this));
   for (const wchar_t* text : kChoiceTexts) {
     SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
   }
@@ -72,8 +75,21 @@ void TfmToAll::Button1Click() {
   EndModal(IDOK);
 }
 
+void TfmToAll::cbOptionKeyDown(WPARAM key) {
+  if (key == VK_RETURN) Button1Click();
+}
+
+LRESULT CALLBACK TfmToAll::ListKeys(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                    DWORD_PTR self) {
+  // The list's own handling first: an open list closes on the chosen item.
+  const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+  if (message == WM_KEYDOWN) reinterpret_cast<TfmToAll*>(self)->cbOptionKeyDown(wParam);
+  return result;
+}
+
 bool TfmToAll::OnCommand(int id, int code, HWND) {
-  // Enter comes as IDOK, from the list or from the button that has the focus.
+  // A closed list does not see Enter: the dialog keys turn it into IDOK, as they do for
+  // the button that has the focus.
   if ((id == kButton1 && code == BN_CLICKED) || id == IDOK) {
     Button1Click();
     return true;

@@ -36,6 +36,8 @@ class TfmToAll : public win::Form {
 
  private:
   void Button1Click();
+  void cbOptionKeyDown(WPARAM key);
+  static LRESULT CALLBACK ListKeys(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR self);
 
   int& choice_;
 };

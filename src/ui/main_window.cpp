@@ -150,7 +150,7 @@ void TfmSelf::RunPackagedProgramStep() {
 void TfmSelf::CloseAfterProgram() {
   launch_.ProgramFinished = true;
   closingAfterProgram_ = true;
-  OnCloseRequest();
+  FormClose();
   closingAfterProgram_ = false;
 }
 
@@ -170,7 +170,9 @@ bool TfmSelf::CloseAllowed() {
   }
 }
 
-void TfmSelf::OnCloseRequest() {
+void TfmSelf::OnCloseRequest() { FormClose(); }
+
+void TfmSelf::FormClose() {
   // The extraction itself cannot be closed under: its catalogue, package file and progress
   // window are in use. The wait for the program can (message 34).
   if (phase_ == Phase::Extracting && !closingAfterProgram_) return;
@@ -186,6 +188,8 @@ void TfmSelf::CloseNow() {
   DestroyWindow(Handle());
 }
 
+void TfmSelf::btForgetItClick() { FormClose(); }
+
 void TfmSelf::FormDestroy() {
   // A wait that still runs ends; nothing waits for its thread.
   launch_.SignalAbort();
@@ -199,7 +203,7 @@ bool TfmSelf::OnCommand(int id, int code, HWND) {
       btExtractClick();
       return true;
     case kBtForgetIt:
-      OnCloseRequest();
+      btForgetItClick();
       return true;
   }
   return false;

@@ -46,16 +46,19 @@ class TfmSelf : public win::Form {
   void OnWindowCreated() override;
   void CreateControls() override;  // FormCreate
   bool OnCommand(int id, int code, HWND control) override;
-  void OnCloseRequest() override;  // FormClose
+  void OnCloseRequest() override;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void FullTreeSelectItem(const std::wstring& fullPath);
   void ShowDriveSpace(int driveNumber);
   void btExtractClick();
+  void btForgetItClick();
   void RunPackagedProgramStep();
   void CloseAfterProgram();
-  // FormClose's answer: may the window close now?
+  // Every request to close: the button, the system menu, the keyboard, CloseAfterProgram.
+  void FormClose();
+  // Its question: may the window close now (messages 34 and 35)?
   bool CloseAllowed();
   // Closes, or, while the extract action runs, closes as soon as it has returned.
   void CloseNow();

@@ -117,19 +117,26 @@ TEST_F(OverwritePromptTest, ShowsBothFilesWithTheirDatesAndConfirmsWithTheButton
 }
 
 TEST_F(OverwritePromptTest, EnterInTheListConfirmsTheSelectedItem) {
-  int choice = 0;
-  TfmToAll prompt(choice);
-  prompt.Create(nullptr);
-  prompt.OldPath = existing;
-  TimerSteps step([&] {
-    HWND list = prompt.Control(TfmToAll::kCbOption);
-    SetFocus(list);
-    SendMessageW(list, CB_SETCURSEL, 3, 0);
-    PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
-    return true;
-  });
-  EXPECT_EQ(prompt.ShowModal(), IDOK);
-  EXPECT_EQ(choice, 3);
+  // Closed, and dropped down with the choice moved by the keyboard.
+  for (const bool dropped : {false, true}) {
+    int choice = 0;
+    TfmToAll prompt(choice);
+    prompt.Create(nullptr);
+    prompt.OldPath = existing;
+    TimerSteps step([&] {
+      HWND list = prompt.Control(TfmToAll::kCbOption);
+      SetFocus(list);
+      SendMessageW(list, CB_SETCURSEL, 3, 0);
+      if (dropped) {
+        SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+        PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+      }
+      PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+      return true;
+    });
+    EXPECT_EQ(prompt.ShowModal(), IDOK);
+    EXPECT_EQ(choice, dropped ? 4 : 3) << dropped;
+  }
 }
 
 TEST_F(OverwritePromptTest, ClosedAnyOtherWayLeavesThePresetChoice) {
