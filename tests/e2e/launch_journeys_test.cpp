@@ -14,17 +14,6 @@ using test::Exists;
 
 const wchar_t kTitle[] = L"Instalador de Teste";
 
-// Keeps the probe program running while it exists.
-class ProbeHold {
- public:
-  ProbeHold() : event_(CreateEventW(nullptr, TRUE, FALSE, L"QuillspanProbeRelease")) {}
-  ~ProbeHold() { Release(); }
-  void Release() { SetEvent(event_.get()); }
-
- private:
-  win::UniqueKernelHandle event_;
-};
-
 PackOptions Options(bool wait) {
   PackOptions options;
   options.title = kTitle;
@@ -55,11 +44,11 @@ class LaunchJourney : public Journey {
     SetEnvironmentVariableW(L"QUILLSPAN_PROBE_OUT", nullptr);
     // Let a probe that is still held end before the temporary folder goes.
     hold.Release();
-    Sleep(300);
+    testing::RemoveWhenProbesEnd(temp.Path());
   }
   std::wstring destination = temp / L"instalar aqui";
   std::wstring report = temp / L"probe-out.txt";
-  ProbeHold hold;
+  testing::ProbeHold hold;
 };
 
 TEST_F(LaunchJourney, WithoutWaitTheStubEndsAndTheProgramRunsOn) {

@@ -30,19 +30,8 @@ std::pair<std::wstring, std::wstring> ProbeReport(const std::wstring& folder) {
   return testing::ReadProbeReport(folder + L"\\probe-out.txt");
 }
 
-// Holds the probes running while it exists.
-class ProbeRelease {
- public:
-  ProbeRelease() : event_(CreateEventW(nullptr, TRUE, FALSE, L"QuillspanProbeRelease")) {}
-  ~ProbeRelease() { Release(); }
-  void Release() { SetEvent(event_.get()); }
-
- private:
-  win::UniqueKernelHandle event_;
-};
-
 TEST(RunAndWait, StartsTheProgramQuotedInItsOwnFolderAndReportsItsEnd) {
-  test::TestFolder temp;
+  testing::ProbeFolder temp;
   const std::wstring folder = temp / L"pasta com espa\u00E7os";
   const std::wstring program = PlaceProbe(folder, L"setup.exe");
   ProgramLaunch launch;
@@ -57,8 +46,8 @@ TEST(RunAndWait, StartsTheProgramQuotedInItsOwnFolderAndReportsItsEnd) {
 }
 
 TEST(RunAndWait, AbortEndsTheWaitWhileTheProgramRunsOn) {
-  test::TestFolder temp;
-  ProbeRelease hold;
+  testing::ProbeFolder temp;
+  testing::ProbeHold hold;
   const std::wstring program = PlaceProbe(temp.Path(), L"setup.exe");
   ProgramLaunch launch;
   ASSERT_EQ(launch.RunAndWait(program, L"", true), -1);
@@ -69,7 +58,7 @@ TEST(RunAndWait, AbortEndsTheWaitWhileTheProgramRunsOn) {
 }
 
 TEST(RunAndWait, FailedStartGivesTheSystemCode) {
-  test::TestFolder temp;
+  testing::ProbeFolder temp;
   ProgramLaunch launch;
   EXPECT_EQ(launch.RunAndWait(temp / L"nada.exe", L"", true), ERROR_FILE_NOT_FOUND);
   const std::int32_t missingFolder = launch.RunAndWait(temp / L"falta\\nada.exe", L"", true);
@@ -97,7 +86,7 @@ TEST(RunPackagedProgram, NothingToStartEndsTheProgram) {
 }
 
 TEST(RunPackagedProgram, MissingProgramShowsMessage19WithTheFullPath) {
-  test::TestFolder temp;
+  testing::ProbeFolder temp;
   test::ScriptedScreen screen;
   ProgramLaunch launch;
   EXPECT_EQ(RunPackagedProgram({temp.Path(), L"setup.exe", true, true}, launch, screen, {}),
@@ -108,7 +97,7 @@ TEST(RunPackagedProgram, MissingProgramShowsMessage19WithTheFullPath) {
 }
 
 TEST(RunPackagedProgram, NamesThatLeaveTheExtractedTreeAreRefused) {
-  test::TestFolder temp;
+  testing::ProbeFolder temp;
   PlaceProbe(temp.Path(), L"fora.exe");
   const std::wstring root = temp / L"destino";
   CreateDirectoryW(root.c_str(), nullptr);
@@ -128,8 +117,8 @@ TEST(RunPackagedProgram, NamesThatLeaveTheExtractedTreeAreRefused) {
 }
 
 TEST(RunPackagedProgram, WithoutWaitTheProgramRunsOnAndTheStubEnds) {
-  test::TestFolder temp;
-  ProbeRelease hold;
+  testing::ProbeFolder temp;
+  testing::ProbeHold hold;
   PlaceProbe(temp / L"sub", L"setup.exe");
   test::ScriptedScreen screen;
   ProgramLaunch launch;
@@ -143,8 +132,8 @@ TEST(RunPackagedProgram, WithoutWaitTheProgramRunsOnAndTheStubEnds) {
 }
 
 TEST(RunPackagedProgram, WaitsUntilTheProgramEndsThenAsksToClose) {
-  test::TestFolder temp;
-  ProbeRelease hold;
+  testing::ProbeFolder temp;
+  testing::ProbeHold hold;
   PlaceProbe(temp.Path(), L"setup.exe");
   test::ScriptedScreen screen;
   ProgramLaunch launch;
@@ -164,8 +153,8 @@ TEST(RunPackagedProgram, WaitsUntilTheProgramEndsThenAsksToClose) {
 }
 
 TEST(RunPackagedProgram, ALeftWaitLeavesTheProgramRunning) {
-  test::TestFolder temp;
-  ProbeRelease hold;
+  testing::ProbeFolder temp;
+  testing::ProbeHold hold;
   PlaceProbe(temp.Path(), L"setup.exe");
   test::ScriptedScreen screen;
   ProgramLaunch launch;
