@@ -7,7 +7,7 @@ packages=(
   cmake make g++ googletest zlib1g-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev libz-mingw-w64-dev
-  wine wine64 xvfb xauth imagemagick locales
+  wine wine64 fonts-wine xvfb xauth imagemagick locales
   python3
 )
 

@@ -1,19 +1,24 @@
-// The stub: a package carried behind this program's own image.
+// The stub: a package carried behind this program's own image. One main window, and the
+// message loop until it has closed.
 #include <windows.h>
 
-#include "extract/package_file.h"
-#include "package/package_header.h"
+#include <string>
+
+#include "ui/application_window.h"
+#include "ui/main_window.h"
+#include "win/message_pump.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  wchar_t path[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  quillspan::PackageHeader header;
-  header.ExePath.assign(path, n);
   try {
-    quillspan::PackageFile file(header.ExePath);
-    quillspan::ParsePackageHeader(file, header);
+    quillspan::ApplicationWindow application(L"Quillspan - Velmorand");
+    wchar_t exe[MAX_PATH];
+    quillspan::TfmSelf main(std::wstring(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH)));
+    main.Create(application.Handle());
+    application.SetMainWindow(main.Handle());
+    main.Show();
+    return quillspan::win::RunMessageLoop();
   } catch (...) {
+    // Only the creation of the windows can end up here; there is no window to report on.
     return 1;
   }
-  return 0;
 }

@@ -1,0 +1,153 @@
+#include "extract/overwrite_prompt.h"
+
+#include <commctrl.h>
+
+#include "win/controls.h"
+#include "win/file_system.h"
+#include "win/handle.h"
+#include "win/locale_format.h"
+
+namespace quillspan {
+namespace {
+
+const wchar_t* const kChoiceTexts[TfmToAll::kChoiceCount] = {
+    L"Sim",
+    L"N\u00E3o",
+    L"Sim para todos nesta pasta",
+    L"N\u00E3o para todos nesta pasta",
+    L"Sim at\u00E9 o fim",
+    L"N\u00E3o at\u00E9 o fim",
+    L"Cancelar processo",
+};
+
+using UniquePen = win::UniqueHandle<win::HandleTraits<HPEN, ::DeleteObject>>;
+using UniqueBrush = win::UniqueHandle<win::HandleTraits<HBRUSH, ::DeleteObject>>;
+
+// The left edge of the two file lines, and the margin kept right of the longer one.
+constexpr int kLineLeft = 60;
+constexpr int kLineMargin = 15;
+
+}  // namespace
+
+TfmToAll::TfmToAll(int& choice)
+    : Form({.className = L"TfmToAll",
+            .caption = L"Sobrescrever?",
+            .clientWidth = 416,
+            .clientHeight = 123,
+            .border = win::FormBorder::Dialog,
+            .systemMenu = false,
+            .stayOnTop = true}),
+      choice_(choice) {}
+
+void TfmToAll::CreateControls() {
+  HWND w = Handle();
+  // Created in tab order: the button first, then the list.
+  win::CreatePushButton(w, kButton1, {256, 88, 143, 25}, L"&Op\u00E7\u00E3o da caixa ao lado");
+  HWND list = win::CreateDropDownList(w, kCbOption, {4, 88, 231, 21}, kChoiceCount);
+  SendMessageW(list, CB_SETITEMHEIGHT, 0, 13);
+  SetWindowSubclass(list, ListKeys, 1, reinterpret_cast<DWORD_PTR>(this));
+  for (const wchar_t* text : kChoiceTexts) {
+    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+  win::CreateFixedLabel(w, kLabel1, {54, 2, 107, 13}, L"Substituir este arquivo:");
+  win::CreateFittedLabel(w, kLbOld, kLineLeft, 20, L"lbOld");
+  win::CreateFixedLabel(w, kLabel2, {54, 38, 45, 13}, L"Por este?");
+  win::CreateFittedLabel(w, kLbNew, kLineLeft, 56, L"lbNew");
+  win::CreatePicture(w, kImage1, {10, 22, 30, 30}, PaintReplaceFilePicture);
+}
+
+void TfmToAll::OnShow() {
+  SendMessageW(Control(kCbOption), CB_SETCURSEL, choice_, 0);
+  const std::int32_t oldTime = win::LastWriteDosTime(OldPath).value_or(0);
+  win::SetLabelText(Control(kLbOld), OldPath + L"  " + win::FormatDosDateTime(oldTime));
+  win::SetLabelText(Control(kLbNew), NewName + L"  " + win::FormatDosDateTime(NewTime));
+  // Widen (never narrow) so that the longer line fits; centring comes after this.
+  const int oldWidth = win::MeasureText(Control(kLbOld), win::ControlText(Control(kLbOld))).cx;
+  const int newWidth = win::MeasureText(Control(kLbNew), win::ControlText(Control(kLbNew))).cx;
+  const int needed = (oldWidth > newWidth ? oldWidth : newWidth) + kLineLeft + kLineMargin;
+  if (needed > OuterWidth()) SetOuterWidth(needed);
+}
+
+void TfmToAll::Button1Click() {
+  const LRESULT selected = SendMessageW(Control(kCbOption), CB_GETCURSEL, 0, 0);
+  if (selected == CB_ERR) return;
+  choice_ = static_cast<int>(selected);
+  EndModal(IDOK);
+}
+
+void TfmToAll::cbOptionKeyDown(WPARAM key) {
+  if (key == VK_RETURN) Button1Click();
+}
+
+LRESULT CALLBACK TfmToAll::ListKeys(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                    DWORD_PTR self) {
+  // The list's own handling first: an open list closes on the chosen item.
+  const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+  if (message == WM_KEYDOWN) reinterpret_cast<TfmToAll*>(self)->cbOptionKeyDown(wParam);
+  return result;
+}
+
+bool TfmToAll::OnCommand(int id, int code, HWND) {
+  // A closed list does not see Enter: the dialog keys turn it into IDOK, as they do for
+  // the button that has the focus.
+  if ((id == kButton1 && code == BN_CLICKED) || id == IDOK) {
+    Button1Click();
+    return true;
+  }
+  return false;
+}
+
+void PaintReplaceFilePicture(HDC dc, const RECT& area) {
+  // Colours of the 16-colour palette.
+  const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255), grey = RGB(128, 128, 128),
+                 red = RGB(255, 0, 0);
+  const int x = area.left, y = area.top;
+  const UniqueBrush paper(CreateSolidBrush(white));
+  const UniquePen outline(CreatePen(PS_SOLID, 1, black));
+  const UniquePen lines(CreatePen(PS_SOLID, 1, grey));
+  const UniquePen cross(CreatePen(PS_SOLID, 2, red));
+  const UniquePen arrow(CreatePen(PS_SOLID, 1, red));
+  const HGDIOBJ oldBrush = SelectObject(dc, paper.get());
+  const HGDIOBJ oldPen = SelectObject(dc, outline.get());
+
+  auto sheet = [&](int left, int top) {
+    SelectObject(dc, outline.get());
+    Rectangle(dc, x + left, y + top, x + left + 12, y + top + 16);
+    SelectObject(dc, lines.get());
+    for (int row = 3; row <= 12; row += 3) {
+      MoveToEx(dc, x + left + 2, y + top + row, nullptr);
+      LineTo(dc, x + left + 10, y + top + row);
+    }
+  };
+  sheet(1, 1);    // the rear sheet: the file in place
+  sheet(17, 13);  // the front sheet: the packaged file
+  SelectObject(dc, cross.get());
+  MoveToEx(dc, x + 2, y + 2, nullptr);
+  LineTo(dc, x + 12, y + 16);
+  MoveToEx(dc, x + 12, y + 2, nullptr);
+  LineTo(dc, x + 2, y + 16);
+
+  // Two arrows from the front sheet towards the rear one: along the bottom, then up; and
+  // up the right side, then across the top.
+  SelectObject(dc, arrow.get());
+  auto head = [&](int tipX, int tipY, int dx, int dy) {
+    // Two strokes of three pixels behind the tip, at right angles to each other.
+    MoveToEx(dc, tipX + dx * 3 + dy * 3, tipY + dy * 3 + dx * 3, nullptr);
+    LineTo(dc, tipX, tipY);
+    LineTo(dc, tipX + dx * 3 - dy * 3, tipY + dy * 3 - dx * 3);
+  };
+  MoveToEx(dc, x + 16, y + 24, nullptr);
+  LineTo(dc, x + 7, y + 24);
+  LineTo(dc, x + 7, y + 19);
+  head(x + 7, y + 19, 0, 1);
+  MoveToEx(dc, x + 23, y + 12, nullptr);
+  LineTo(dc, x + 23, y + 6);
+  LineTo(dc, x + 15, y + 6);
+  head(x + 15, y + 6, 1, 0);
+
+  // Our pens and brush leave the device context before they are deleted.
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+}
+
+}  // namespace quillspan

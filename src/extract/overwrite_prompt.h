@@ -1,0 +1,48 @@
+#pragma once
+// TfmToAll: asks whether a packaged file replaces an existing one. Made for one file,
+// shown modally, destroyed right after; the answer is an index into the seven choices.
+#include <cstdint>
+#include <string>
+
+#include "win/form.h"
+
+namespace quillspan {
+
+class TfmToAll : public win::Form {
+ public:
+  enum ControlId {
+    kLabel1 = 101,
+    kLbOld,
+    kLabel2,
+    kLbNew,
+    kImage1,
+    kCbOption,
+    kButton1,
+  };
+  static constexpr int kChoiceCount = 7;
+
+  // choice: the caller's integer, read when shown to preselect that item and written with
+  // the chosen index when the user confirms.
+  explicit TfmToAll(int& choice);
+
+  std::wstring OldPath;      // the existing file, full path
+  std::wstring NewName;      // the packaged file's name
+  std::int32_t NewTime = 0;  // its stored MS-DOS time
+
+ protected:
+  void CreateControls() override;  // FormCreate
+  void OnShow() override;          // FormShow
+  bool OnCommand(int id, int code, HWND control) override;
+
+ private:
+  void Button1Click();
+  void cbOptionKeyDown(WPARAM key);
+  static LRESULT CALLBACK ListKeys(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR self);
+
+  int& choice_;
+};
+
+// The 30 x 30 picture of the prompt: two sheets, the rear one struck out, arrows between.
+void PaintReplaceFilePicture(HDC dc, const RECT& area);
+
+}  // namespace quillspan

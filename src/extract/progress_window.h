@@ -1,0 +1,56 @@
+#pragma once
+// TfmZStatus: the progress window of one extraction run. Not modal and on top of the main
+// window; its cancel button sets the run's stop flag, which the run reads between files
+// and between chunks.
+#include <cstdint>
+#include <string>
+
+#include "win/form.h"
+
+namespace quillspan {
+
+class TfmZStatus : public win::Form {
+ public:
+  enum ControlId {
+    kLabel1 = 101,
+    kLbFileNow,
+    kLabel2,
+    kLbFolderNow,
+    kLbJobDone,
+    kProgressBar,
+    kBtStopNow,
+  };
+
+  // stopRequested is the run's flag; it must outlive the window.
+  explicit TfmZStatus(bool& stopRequested);
+
+  std::wstring CaptionText;
+  std::wstring FileLine;
+  std::wstring FolderLine;
+  std::int32_t TotalBytes = 0;
+  std::int32_t DoneBytes = 0;
+
+  // Puts the fields on the controls.
+  void RefreshStatus();
+  // Draws everything that is out of date now, rather than when the loop gets to it.
+  void RepaintNow();
+  // Bound to the decompressor's refills: refresh, repaint, and let the loop run (where a
+  // press of the cancel button arrives while a file is being decompressed).
+  void ProgressTick();
+
+  // The bar position for done of total: round(done / total * 100), halves to even, kept
+  // within the bar's 0 to 100; nothing (-1) when total is 0 or below.
+  static int BarPosition(std::int32_t done, std::int32_t total);
+
+ protected:
+  void CreateControls() override;  // FormCreate
+  void OnShow() override;          // FormShow
+  bool OnCommand(int id, int code, HWND control) override;
+
+ private:
+  void btStopNowClick();
+
+  bool& stopRequested_;
+};
+
+}  // namespace quillspan

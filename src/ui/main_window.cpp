@@ -1,0 +1,256 @@
+#include "ui/main_window.h"
+
+#include "dirtree/full_tree.h"
+#include "extract/destination.h"
+#include "extract/extract_action.h"
+#include "extract/package_reading.h"
+#include "launch/removal.h"
+#include "package/path_text.h"
+#include "win/controls.h"
+#include "win/file_system.h"
+#include "win/font.h"
+#include "win/locale_format.h"
+#include "win/text.h"
+
+namespace quillspan {
+namespace {
+
+constexpr int kClientWidth = 412;
+constexpr int kClientHeight = 409;
+constexpr double kMegabyte = 1048576.0;
+
+}  // namespace
+
+TfmSelf::TfmSelf(std::wstring exePath)
+    : Form({.className = L"TfmSelf",
+            .caption = L"Auto-Descompressor - Velmorand",
+            .clientWidth = kClientWidth,
+            .clientHeight = kClientHeight,
+            .border = win::FormBorder::Single,
+            .minimizeBox = true,
+            .fontRule = win::FontRule::MainWindow}),
+      screen_(*this) {
+  header_.ExePath = std::move(exePath);
+}
+
+TfmSelf::~TfmSelf() = default;
+
+void TfmSelf::OnWindowCreated() {
+  // Before the font rule; and after the window exists, since the tracking size follows
+  // the window's own size only once ScreenWidth is known.
+  win::ReadScreenMetrics();
+}
+
+void TfmSelf::CreateControls() {
+  HWND w = Handle();
+  // Made in tab order: the buttons, the box, the check box, the tree.
+  win::CreatePushButton(w, kBtExtract, {240, 376, 75, 25}, L"&Extrair!", true);
+  SetDefaultButton(kBtExtract);
+  win::CreatePushButton(w, kBtForgetIt, {328, 376, 75, 25}, L"&Cancelar");
+  win::CreateEditBox(w, kEdSel, {6, 314, 395, 21});
+  win::CreateCheckBox(
+      w, kCkExecute, {6, 342, 347, 17},
+      L"E&xecutar o arquivo de instala\u00E7\u00E3o ap\u00F3s a descompress\u00E3o.", true);
+  fullTree_ = std::make_unique<dirtree::TFullTree>(w, RECT{8, 40, 8 + 393, 40 + 215}, kFullTree);
+  fullTree_->SetIndent(19);
+  fullTree_->SelOnlyFolders = true;
+  fullTree_->SelAtaTouch = true;
+  fullTree_->OnSelectItem = [this](dirtree::TFullTree&, std::wstring fullPath) {
+    FullTreeSelectItem(fullPath);
+  };
+  win::CreateFittedLabel(w, kLbDemoName, 8, 4, L"");
+  win::CreateFixedLabel(w, kLabel2, {8, 24, 105, 13}, L"para a seguinte pasta:");
+  win::CreateFittedLabel(w, kLbReqSpace, 12, 260, L"");
+  win::CreateFittedLabel(w, kLbDriveSpace, 12, 278, L"");
+  win::CreateFixedLabel(w, kLabel1, {6, 298, 142, 13},
+                        L"Sele\u00E7\u00E3o (voc\u00EA pode alter\u00E1-la):");
+  win::CreateTopLineBevel(w, kBevel1, {0, kClientHeight - 43, kClientWidth, 43});
+  win::CreateFixedLabel(w, kLabel3, {8, 374, 215, 13}, L"Velmorand - compress\u00E3o ZLib");
+
+  headerRead_ = ReadPackageHeader(screen_, header_);
+  if (header_.ProgramFieldIsNono) ShowWindow(Control(kCkExecute), SW_HIDE);
+  // A header that could not be read gives nothing sound to extract.
+  if (!headerRead_) EnableWindow(Control(kBtExtract), FALSE);
+
+  fullTree_->SelectPath(JoinPath(win::TempFolder(), std::wstring()));
+  const std::wstring proposed = fullTree_->SelectedPath();
+  win::SetControlText(Control(kEdSel), proposed);
+
+  win::SetLabelText(Control(kLbReqSpace),
+                    L"Espa\u00E7o m\u00EDnimo requerido: " +
+                        win::FormatNumber(header_.RequiredBytes / kMegabyte, 1) + L" MB");
+  ShowDriveSpace(proposed.empty() ? 0 : DriveNumber(proposed));
+  win::SetLabelText(Control(kLbDemoName),
+                    L"Quero extrair \" " + win::AnsiToWide(header_.Title) + L"\"");
+}
+
+void TfmSelf::ShowDriveSpace(int driveNumber) {
+  // Counted in 64 bits: a drive with more than 2 GB free shows its real figure.
+  const std::optional<std::int64_t> freeBytes = win::DriveFreeBytes(driveNumber);
+  const double megabytes = freeBytes && *freeBytes >= 0 ? *freeBytes / kMegabyte : 0.0;
+  win::SetLabelText(Control(kLbDriveSpace), L"Espa\u00E7o dispon\u00EDvel no HD selecionado: " +
+                                                win::FormatNumber(megabytes, 1) + L" MB");
+}
+
+void TfmSelf::FullTreeSelectItem(const std::wstring& fullPath) {
+  win::SetControlText(Control(kEdSel), fullPath);
+  ShowDriveSpace(fullPath.size() >= 2 && fullPath[1] == L':' ? DriveNumber(fullPath) : 0);
+}
+
+void TfmSelf::EnterPhase(Phase phase) {
+  phase_ = phase;
+  const bool idle = phase == Phase::Idle;
+  EnableWindow(Control(kBtExtract), idle && headerRead_);
+  EnableWindow(Control(kBtForgetIt), phase != Phase::Extracting);
+  EnableWindow(Control(kEdSel), idle);
+  EnableWindow(Control(kCkExecute), idle);
+  EnableWindow(fullTree_->Handle(), idle);
+  EnableMenuItem(GetSystemMenu(Handle(), FALSE), SC_CLOSE,
+                 MF_BYCOMMAND | (phase == Phase::Extracting ? MF_GRAYED : MF_ENABLED));
+  // The focus may have been on a control that was disabled meanwhile.
+  HWND focus = GetFocus();
+  if (idle && GetActiveWindow() == Handle() && (!focus || !IsChild(Handle(), focus))) {
+    SetFocus(GetNextDlgTabItem(Handle(), nullptr, FALSE));
+  }
+}
+
+void TfmSelf::btExtractClick() {
+  if (phase_ != Phase::Idle || !headerRead_) return;
+  EnterPhase(Phase::Extracting);
+  ExtractAction(screen_, header_, state_, [this] { RunPackagedProgramStep(); });
+  if (closePending_) {
+    DestroyWindow(Handle());
+    return;
+  }
+  EnterPhase(Phase::Idle);
+}
+
+void TfmSelf::RunPackagedProgramStep() {
+  const LaunchRequest request{state_.ExtractRoot, win::AnsiToWide(header_.LaunchName),
+                              SendMessageW(Control(kCkExecute), BM_GETCHECK, 0, 0) == BST_CHECKED,
+                              header_.WaitForProgram != 0};
+  EnterPhase(Phase::Waiting);
+  const LaunchEnd end =
+      RunPackagedProgram(request, launch_, screen_, [this] { return closePending_; });
+  EnterPhase(Phase::Extracting);
+  switch (end) {
+    case LaunchEnd::EndProgram:
+      // Ends without the close protocol: nothing is asked and nothing removed.
+      closePending_ = true;
+      break;
+    case LaunchEnd::CloseAfterProgram:
+      CloseAfterProgram();
+      break;
+    case LaunchEnd::StayOpen:
+    case LaunchEnd::WaitLeft:
+      break;
+  }
+}
+
+void TfmSelf::CloseAfterProgram() {
+  launch_.ProgramFinished = true;
+  closingAfterProgram_ = true;
+  FormClose();
+  closingAfterProgram_ = false;
+}
+
+bool TfmSelf::CloseAllowed() {
+  if (launch_.RunThreadStarted() && !launch_.ProgramFinished) {
+    return screen_.ShowMessage(34, {}) == IDYES;
+  }
+  if (!launch_.ProgramFinished) return true;
+  switch (screen_.ShowMessage(35, win::AnsiToWide(header_.Title))) {
+    case IDYES:
+      RemoveExtracted(screen_, state_);
+      return true;
+    case IDNO:
+      return true;
+    default:
+      return false;  // Cancel: stay open; the next close asks message 35 again
+  }
+}
+
+void TfmSelf::OnCloseRequest() { FormClose(); }
+
+void TfmSelf::FormClose() {
+  // The extraction itself cannot be closed under: its catalogue, package file and progress
+  // window are in use. The wait for the program can (message 34).
+  if (phase_ == Phase::Extracting && !closingAfterProgram_) return;
+  if (!CloseAllowed()) return;
+  CloseNow();
+}
+
+void TfmSelf::CloseNow() {
+  if (phase_ != Phase::Idle) {
+    closePending_ = true;  // btExtractClick destroys the window when the action returns
+    return;
+  }
+  DestroyWindow(Handle());
+}
+
+void TfmSelf::btForgetItClick() { FormClose(); }
+
+void TfmSelf::FormDestroy() {
+  // A wait that still runs ends; nothing waits for its thread.
+  launch_.SignalAbort();
+  PostQuitMessage(0);
+}
+
+bool TfmSelf::OnCommand(int id, int code, HWND) {
+  if (code != BN_CLICKED) return false;
+  switch (id) {
+    case kBtExtract:
+      btExtractClick();
+      return true;
+    case kBtForgetIt:
+      btForgetItClick();
+      return true;
+  }
+  return false;
+}
+
+LRESULT TfmSelf::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NOTIFY: {
+      LRESULT result = 0;
+      if (fullTree_ && fullTree_->HandleNotify(reinterpret_cast<NMHDR*>(lParam), result)) {
+        return result;
+      }
+      break;
+    }
+    case WM_GETMINMAXINFO: {
+      const LRESULT result = Form::HandleMessage(message, wParam, lParam);
+      // Fixed size once the screen is known: not while the window is first created.
+      if (win::ScreenWidth > 0) {
+        RECT r;
+        GetWindowRect(Handle(), &r);
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = info->ptMaxTrackSize = POINT{r.right - r.left, r.bottom - r.top};
+      }
+      return result;
+    }
+    case WM_INITMENUPOPUP: {
+      const LRESULT result = Form::HandleMessage(message, wParam, lParam);
+      if (HIWORD(lParam)) {  // the system menu
+        auto menu = reinterpret_cast<HMENU>(wParam);
+        EnableMenuItem(menu, SC_MOVE, MF_BYCOMMAND | MF_GRAYED);
+        EnableMenuItem(menu, SC_SIZE, MF_BYCOMMAND | MF_GRAYED);
+        if (phase_ == Phase::Extracting) EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+      }
+      return result;
+    }
+    case WM_SYSCOMMAND:
+      // The task bar shows the application's window: minimizing goes through it.
+      if ((wParam & 0xFFF0) == SC_MINIMIZE && GetWindow(Handle(), GW_OWNER)) {
+        ShowWindow(GetWindow(Handle(), GW_OWNER), SW_MINIMIZE);
+        return 0;
+      }
+      break;
+    case WM_DESTROY:
+      FormDestroy();
+      return 0;
+  }
+  return Form::HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace quillspan

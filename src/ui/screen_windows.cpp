@@ -1,0 +1,103 @@
+#include "ui/screen_windows.h"
+
+#include "dirtree/full_tree.h"
+#include "extract/overwrite_prompt.h"
+#include "extract/progress_window.h"
+#include "launch/summary_window.h"
+#include "ui/main_window.h"
+#include "ui/message_catalogue.h"
+#include "win/controls.h"
+#include "win/cursor.h"
+#include "win/message_pump.h"
+
+namespace quillspan {
+
+ScreenWindows::ScreenWindows(TfmSelf& main) : main_(main) {}
+ScreenWindows::~ScreenWindows() = default;
+
+int ScreenWindows::ShowMessage(int number, const std::wstring& argument) {
+  return ShowMessageNo(number, argument);
+}
+
+int ScreenWindows::AskOverwrite(const std::wstring& oldPath, const std::wstring& newName,
+                                std::int32_t newTime) {
+  int choice = 0;
+  TfmToAll prompt(choice);
+  prompt.Create(main_.Handle());
+  prompt.OldPath = oldPath;
+  prompt.NewName = newName;
+  prompt.NewTime = newTime;
+  prompt.ShowModal();
+  return choice;
+}
+
+void ScreenWindows::OpenProgress(const std::wstring& caption, std::int32_t totalBytes,
+                                 bool& stopRequested) {
+  auto progress = std::make_unique<TfmZStatus>(stopRequested);
+  progress->Create(main_.Handle());
+  progress->CaptionText = caption;
+  progress->TotalBytes = totalBytes;
+  progress->DoneBytes = 0;
+  progress->Show();
+  progress->RepaintNow();
+  progress_ = std::move(progress);
+}
+
+void ScreenWindows::RefreshProgress(const std::wstring& fileLine, const std::wstring& folderLine,
+                                    std::int32_t doneBytes) {
+  if (!progress_) return;
+  progress_->FileLine = fileLine;
+  progress_->FolderLine = folderLine;
+  progress_->DoneBytes = doneBytes;
+  progress_->RefreshStatus();
+  progress_->RepaintNow();
+}
+
+void ScreenWindows::ProgressTick() {
+  if (progress_) progress_->ProgressTick();
+}
+
+void ScreenWindows::CloseProgress() { progress_.reset(); }
+
+void ScreenWindows::PumpMessages() { win::PumpPendingMessages(); }
+
+void ScreenWindows::SetCursor(CursorKind cursor) {
+  switch (cursor) {
+    case CursorKind::Default:
+      win::SetScreenCursor(win::CursorShape::Default);
+      break;
+    case CursorKind::AppStarting:
+      win::SetScreenCursor(win::CursorShape::AppStarting);
+      break;
+    case CursorKind::Wait:
+      win::SetScreenCursor(win::CursorShape::Wait);
+      break;
+  }
+}
+
+void ScreenWindows::ShowSummary(const std::vector<std::wstring>& lines) {
+  TfmSumary summary;
+  summary.Summary = &lines;
+  summary.Create(main_.Handle());
+  summary.ShowModal();
+}
+
+std::wstring ScreenWindows::DestinationText() {
+  return win::ControlText(main_.Control(TfmSelf::kEdSel));
+}
+
+void ScreenWindows::SetDestinationText(const std::wstring& text) {
+  HWND box = main_.Control(TfmSelf::kEdSel);
+  win::SetControlText(box, text);
+  UpdateWindow(box);
+  win::PumpPendingMessages();
+}
+
+std::wstring ScreenWindows::TreeSelectedPath() { return main_.FullTree().SelectedPath(); }
+
+void ScreenWindows::RebuildTreeAndSelect(const std::wstring& path) {
+  main_.FullTree().Rebuild();
+  main_.FullTree().SelectPath(path);
+}
+
+}  // namespace quillspan

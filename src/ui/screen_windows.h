@@ -1,0 +1,41 @@
+#pragma once
+// The screen of the extract action, the removal and the launch, over the real windows:
+// message boxes, the overwrite prompt, the progress window, the summary window, the
+// destination box and the folder tree of the main window.
+#include <memory>
+
+#include "extract/screen.h"
+
+namespace quillspan {
+
+class TfmSelf;
+class TfmZStatus;
+
+class ScreenWindows final : public Screen {
+ public:
+  explicit ScreenWindows(TfmSelf& main);
+  ~ScreenWindows() override;
+
+  int ShowMessage(int number, const std::wstring& argument) override;
+  int AskOverwrite(const std::wstring& oldPath, const std::wstring& newName,
+                   std::int32_t newTime) override;
+  void OpenProgress(const std::wstring& caption, std::int32_t totalBytes,
+                    bool& stopRequested) override;
+  void RefreshProgress(const std::wstring& fileLine, const std::wstring& folderLine,
+                       std::int32_t doneBytes) override;
+  void ProgressTick() override;
+  void CloseProgress() override;
+  void PumpMessages() override;
+  void SetCursor(CursorKind cursor) override;
+  void ShowSummary(const std::vector<std::wstring>& lines) override;
+  std::wstring DestinationText() override;
+  void SetDestinationText(const std::wstring& text) override;
+  std::wstring TreeSelectedPath() override;
+  void RebuildTreeAndSelect(const std::wstring& path) override;
+
+ private:
+  TfmSelf& main_;
+  std::unique_ptr<TfmZStatus> progress_;
+};
+
+}  // namespace quillspan

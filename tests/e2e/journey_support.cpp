@@ -1,0 +1,38 @@
+#include "journey_support.h"
+
+#include "win/file_system.h"
+#include "win/text.h"
+
+namespace quillspan::e2e {
+
+std::wstring Journey::PackTree(const std::vector<TreeFile>& files, const PackOptions& options,
+                               const std::wstring& name) {
+  const std::wstring folder = temp / (name + L"-origem");
+  MakeTree(folder, files);
+  const std::wstring package = temp / (name + L".exe");
+  Pack(folder, package, options);
+  return package;
+}
+
+void Journey::ExtractTo(const StubRun& run, const std::wstring& destination) {
+  TypeInto(Control(run, TfmSelf::kEdSel), destination);
+  Click(run.Main(), TfmSelf::kBtExtract);
+}
+
+bool Journey::WaitForIdle(const StubRun& run) {
+  return WaitUntil([&] { return IsWindowEnabled(Control(run, TfmSelf::kBtExtract)) != FALSE; });
+}
+
+void ExpectContent(const std::wstring& path, const std::string& bytes) {
+  ASSERT_TRUE(test::Exists(path)) << win::WideToUtf8(path);
+  EXPECT_TRUE(test::ReadFileBytes(path) == bytes) << win::WideToUtf8(path);
+}
+
+void ExpectExtracted(const std::wstring& path, const std::wstring& source) {
+  ExpectContent(path, test::ReadFileBytes(source));
+  EXPECT_EQ(win::LastWriteDosTime(path), win::LastWriteDosTime(source)) << win::WideToUtf8(path);
+}
+
+std::wstring Utf8(const char* text) { return win::Utf8ToWide(text); }
+
+}  // namespace quillspan::e2e

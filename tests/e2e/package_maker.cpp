@@ -1,0 +1,98 @@
+#include "package_maker.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "package/package_writer.h"
+#include "support/modal_driver.h"
+#include "test_folder.h"
+#include "win/handle.h"
+#include "win/text.h"
+
+namespace quillspan::e2e {
+namespace {
+
+// The build folders are Linux paths; Wine shows / as drive Z:.
+std::wstring FromBuildPath(const char* unixPath) {
+  std::wstring path = L"Z:" + win::Utf8ToWide(unixPath);
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  return path;
+}
+
+std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+}  // namespace
+
+void MakeTree(const std::wstring& root, const std::vector<TreeFile>& files, FileAge age) {
+  CreateDirectoryW(root.c_str(), nullptr);
+  for (const TreeFile& file : files) {
+    for (std::size_t at = file.path.find(L'\\'); at != std::wstring::npos;
+         at = file.path.find(L'\\', at + 1)) {
+      CreateDirectoryW((root + L"\\" + file.path.substr(0, at)).c_str(), nullptr);
+    }
+    const std::wstring path = root + L"\\" + file.path;
+    test::WriteFileBytes(path, file.bytes);
+    if (age == FileAge::Old) {
+      const SYSTEMTIME old{2001, 1, 1, 1, 12, 0, 0, 0};
+      FILETIME time;
+      SystemTimeToFileTime(&old, &time);
+      win::UniqueFile handle(
+          CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      SetFileTime(handle.get(), nullptr, nullptr, &time);
+    }
+  }
+}
+
+void Pack(const std::wstring& folder, const std::wstring& output, const PackOptions& options) {
+  std::wstring commandLine = Quoted(FromBuildPath(QUILLSPAN_PACKER_EXE)) + L" pack " +
+                             Quoted(folder) + L" -o " + Quoted(output) + L" --title " +
+                             Quoted(options.title) + L" --level " + std::to_wstring(options.level);
+  if (!options.run.empty()) commandLine += L" --run " + Quoted(options.run);
+  if (options.wait) commandLine += L" --wait";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                             nullptr, nullptr, &startup, &info))
+      << GetLastError();
+  win::UniqueKernelHandle process(info.hProcess), thread(info.hThread);
+  ASSERT_EQ(WaitForSingleObject(process.get(), 120000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(process.get(), &code);
+  ASSERT_EQ(code, 0u) << "quillspan pack failed: " << win::WideToUtf8(commandLine);
+}
+
+void AssembleWithMissingProgram(const std::wstring& output, std::string_view title,
+                                std::string_view program, const TreeFile& file) {
+  const std::string stub = test::ReadFileBytes(StubPath());
+  ASSERT_FALSE(stub.empty());
+  StoredHeader header;
+  header.WaitForProgram = 1;
+  header.RequiredBytes = static_cast<std::int32_t>(file.bytes.size());
+  header.Program = std::string(program);
+  header.Title = std::string(title);
+  const std::int32_t age = (44 << 25) | (5 << 21) | (17 << 16) | (13 << 11) | (45 << 5) | 10;
+  const std::string catalogue =
+      EncodeFileRecord(win::WideToAnsi(file.path), header.RequiredBytes, age);
+  test::WriteFileBytes(output, AssemblePackage(stub, header, catalogue, Compress(file.bytes)));
+}
+
+std::wstring StubPath() { return FromBuildPath(QUILLSPAN_STUB_EXE); }
+std::wstring ProbePath() { return testing::ProgramFolder() + L"launch_probe.exe"; }
+std::string ProbeBytes() { return test::ReadFileBytes(ProbePath()); }
+
+std::string NoiseBytes(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = seed * 2654435761u + 1;
+  for (char& c : bytes) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    c = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+}  // namespace quillspan::e2e

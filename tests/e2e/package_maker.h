@@ -1,0 +1,46 @@
+#pragma once
+// Packages for the journeys: folders of files packed by the real packer (the Windows
+// build of `quillspan pack`), and the few shapes the packer refuses to make, assembled
+// with the format's writer behind the real stub.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillspan::e2e {
+
+struct TreeFile {
+  std::wstring path;  // relative, '\'-separated
+  std::string bytes;
+};
+
+// Writes the files (and the folders they need) under root. Files that stand for what a
+// user had before get an old time (2001), so they never pass for a packaged file.
+enum class FileAge { Now, Old };
+void MakeTree(const std::wstring& root, const std::vector<TreeFile>& files,
+              FileAge age = FileAge::Now);
+
+struct PackOptions {
+  std::wstring title;
+  std::wstring run;  // empty: no program
+  bool wait = false;
+  int level = 9;
+};
+
+// `quillspan pack folder -o output --title ...`; fails the test when the packer does.
+void Pack(const std::wstring& folder, const std::wstring& output, const PackOptions& options);
+
+// A package of one root file whose header names `program`, which the package does not hold.
+void AssembleWithMissingProgram(const std::wstring& output, std::string_view title,
+                                std::string_view program, const TreeFile& file);
+
+// The stub alone, with nothing behind it.
+std::wstring StubPath();
+// The probe program of the launch tests: writes probe-out.txt, waits while the event
+// QuillspanProbeRelease exists.
+std::wstring ProbePath();
+std::string ProbeBytes();
+
+// Bytes that deflate hardly shrinks, so that a body takes many payload refills.
+std::string NoiseBytes(std::size_t size, unsigned seed);
+
+}  // namespace quillspan::e2e

@@ -1,0 +1,135 @@
+// The progress window: layout and texts, the counts line and bar, and the cancel button.
+#include "extract/progress_window.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include "support/modal_driver.h"
+#include "win/controls.h"
+#include "win/cursor.h"
+#include "win/font.h"
+
+namespace quillspan {
+namespace {
+
+using testing::PlaceOf;
+using testing::TextOf;
+
+int BarOf(const TfmZStatus& window) {
+  return static_cast<int>(SendMessageW(window.Control(TfmZStatus::kProgressBar), PBM_GETPOS, 0, 0));
+}
+
+class ProgressWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win::ReadScreenMetrics();
+    window.Create(nullptr);
+    window.CaptionText = L"Andamento da Descompress\u00E3o";
+    window.TotalBytes = 39363421;
+  }
+  void TearDown() override { win::SetScreenCursor(win::CursorShape::Default); }
+  bool stop = false;
+  TfmZStatus window{stop};
+};
+
+TEST_F(ProgressWindowTest, LaidOutAsDesigned) {
+  EXPECT_EQ(testing::ClientSize(window.Handle()).cx, 465);
+  EXPECT_EQ(testing::ClientSize(window.Handle()).cy, 176);
+  EXPECT_EQ(testing::FontHeightOf(window.Handle()), 11);
+  const LONG_PTR ex = GetWindowLongPtrW(window.Handle(), GWL_EXSTYLE);
+  EXPECT_TRUE(ex & WS_EX_TOOLWINDOW);
+  EXPECT_TRUE(ex & WS_EX_TOPMOST);
+  EXPECT_FALSE(GetWindowLongPtrW(window.Handle(), GWL_STYLE) & WS_SYSMENU);  // no close box
+
+  const struct {
+    int id, left, top, width, height;
+    const wchar_t* text;
+  } fixed[] = {
+      {TfmZStatus::kLabel1, 8, 6, 102, 13, L"Arquivo em processo:"},
+      {TfmZStatus::kLabel2, 8, 46, 30, 13, L"Pasta:"},
+      {TfmZStatus::kLbJobDone, 10, 92, 445, 13, nullptr},
+      {TfmZStatus::kProgressBar, 10, 118, 445, 12, nullptr},
+      {TfmZStatus::kBtStopNow, 372, 144, 75, 23, L"&Cancelar"},
+  };
+  for (const auto& c : fixed) {
+    const RECT r = PlaceOf(window.Control(c.id));
+    EXPECT_EQ(r.left, c.left) << c.id;
+    EXPECT_EQ(r.top, c.top) << c.id;
+    // A label is as designed, or wider when this font needs more room for its text.
+    wchar_t kind[16] = L"";
+    GetClassNameW(window.Control(c.id), kind, 16);
+    const bool label = lstrcmpiW(kind, L"Static") == 0;
+    const int textWidth = label && c.text ? win::MeasureText(window.Control(c.id), c.text).cx : 0;
+    EXPECT_EQ(r.right - r.left, textWidth > c.width ? textWidth : c.width) << c.id;
+    EXPECT_EQ(r.bottom - r.top, c.height) << c.id;
+    if (c.text) {
+      EXPECT_EQ(TextOf(window.Control(c.id)), c.text);
+    }
+  }
+  EXPECT_EQ(PlaceOf(window.Control(TfmZStatus::kLbFileNow)).left, 30);
+  EXPECT_EQ(PlaceOf(window.Control(TfmZStatus::kLbFileNow)).top, 24);
+  EXPECT_EQ(PlaceOf(window.Control(TfmZStatus::kLbFolderNow)).left, 30);
+  EXPECT_EQ(PlaceOf(window.Control(TfmZStatus::kLbFolderNow)).top, 64);
+  // The counts line is centred between its edges, whatever its width.
+  EXPECT_TRUE(GetWindowLongW(window.Control(TfmZStatus::kLbJobDone), GWL_STYLE) & SS_CENTER);
+}
+
+TEST_F(ProgressWindowTest, ShownWithItsCaptionEmptyLinesAndTheCounts) {
+  window.Show();
+  EXPECT_EQ(TextOf(window.Handle()), L"Andamento da Descompress\u00E3o");
+  EXPECT_EQ(TextOf(window.Control(TfmZStatus::kLbFileNow)), L"");
+  EXPECT_EQ(TextOf(window.Control(TfmZStatus::kLbFolderNow)), L"");
+  EXPECT_EQ(TextOf(window.Control(TfmZStatus::kLbJobDone)),
+            L"0 bytes processados de 39.363.421 bytes a processar");
+  EXPECT_EQ(BarOf(window), 0);
+
+  window.FileLine = L"leia-me.txt";
+  window.FolderLine = L"C:\\Temp\\pacote\\docs\\";
+  window.DoneBytes = 39363421;
+  window.RefreshStatus();
+  window.RepaintNow();
+  testing::SaveWindowPicture(window.Handle(), testing::ShotPath(L"progress_window"));
+  EXPECT_EQ(TextOf(window.Control(TfmZStatus::kLbFileNow)), L"leia-me.txt");
+  EXPECT_EQ(TextOf(window.Control(TfmZStatus::kLbFolderNow)), L"C:\\Temp\\pacote\\docs\\");
+  EXPECT_EQ(TextOf(window.Control(TfmZStatus::kLbJobDone)),
+            L"39.363.421 bytes processados de 39.363.421 bytes a processar");
+  EXPECT_EQ(BarOf(window), 100);
+}
+
+TEST(ProgressBar, PercentRoundsHalvesToEvenAndStaysInRange) {
+  const struct {
+    std::int32_t done, total;
+    int position;
+  } cases[] = {{1, 8, 12}, {3, 8, 38}, {0, 8, 0},   {8, 8, 100}, {9, 8, 100},
+               {-5, 8, 0}, {5, 0, -1}, {5, -3, -1}, {1, 3, 33}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(TfmZStatus::BarPosition(c.done, c.total), c.position) << c.done << "/" << c.total;
+  }
+}
+
+TEST_F(ProgressWindowTest, TotalOfZeroLeavesTheBarWhereItIs) {
+  window.TotalBytes = 8;
+  window.DoneBytes = 3;
+  window.Show();
+  EXPECT_EQ(BarOf(window), 38);
+  window.TotalBytes = 0;
+  window.DoneBytes = 8;
+  window.RefreshStatus();
+  EXPECT_EQ(BarOf(window), 38);
+}
+
+TEST_F(ProgressWindowTest, CancelSetsTheFlagOnceAndShowsTheHourglass) {
+  window.Show();
+  HWND button = window.Control(TfmZStatus::kBtStopNow);
+  // The press arrives through the loop that ProgressTick runs.
+  PostMessageW(window.Handle(), WM_COMMAND, MAKEWPARAM(TfmZStatus::kBtStopNow, BN_CLICKED),
+               reinterpret_cast<LPARAM>(button));
+  EXPECT_FALSE(stop);
+  window.ProgressTick();
+  EXPECT_TRUE(stop);
+  EXPECT_FALSE(IsWindowEnabled(button));
+  EXPECT_EQ(win::ScreenCursor(), win::CursorShape::Wait);
+}
+
+}  // namespace
+}  // namespace quillspan

@@ -1,0 +1,172 @@
+// Starting the packaged program and waiting for it, with a probe program of ours that
+// reports its command line and current folder and can be held running by an event.
+#include "launch/run_and_wait.h"
+
+#include <gtest/gtest.h>
+
+#include "scripted_screen.h"
+#include "support/modal_driver.h"
+#include "support/probe_report.h"
+#include "test_folder.h"
+#include "win/handle.h"
+#include "win/text.h"
+
+namespace quillspan {
+namespace {
+
+using testing::PumpUntil;
+
+// Copies the probe into folder under name and gives its full path.
+std::wstring PlaceProbe(const std::wstring& folder, const std::wstring& name) {
+  const std::wstring target = folder + L"\\" + name;
+  CreateDirectoryW(folder.c_str(), nullptr);
+  EXPECT_TRUE(
+      CopyFileW((testing::ProgramFolder() + L"launch_probe.exe").c_str(), target.c_str(), FALSE));
+  return target;
+}
+
+// What the probe wrote in folder: its command line and its current folder.
+std::pair<std::wstring, std::wstring> ProbeReport(const std::wstring& folder) {
+  return testing::ReadProbeReport(folder + L"\\probe-out.txt");
+}
+
+TEST(RunAndWait, StartsTheProgramQuotedInItsOwnFolderAndReportsItsEnd) {
+  testing::ProbeFolder temp;
+  const std::wstring folder = temp / L"pasta com espa\u00E7os";
+  const std::wstring program = PlaceProbe(folder, L"setup.exe");
+  ProgramLaunch launch;
+  ASSERT_EQ(launch.RunAndWait(program, L"", true), -1);
+  EXPECT_TRUE(launch.RunThreadStarted());
+  EXPECT_FALSE(launch.WaitEnded);
+  const auto [commandLine, currentFolder] = ProbeReport(folder);
+  EXPECT_EQ(commandLine, L"\"" + program + L"\" ");
+  EXPECT_EQ(currentFolder, folder);
+  ASSERT_TRUE(PumpUntil([&] { return launch.WaitEnded; }));
+  EXPECT_FALSE(launch.WaitAborted);
+}
+
+TEST(RunAndWait, AbortEndsTheWaitWhileTheProgramRunsOn) {
+  testing::ProbeFolder temp;
+  testing::ProbeHold hold;
+  const std::wstring program = PlaceProbe(temp.Path(), L"setup.exe");
+  ProgramLaunch launch;
+  ASSERT_EQ(launch.RunAndWait(program, L"", true), -1);
+  ProbeReport(temp.Path());
+  launch.SignalAbort();
+  ASSERT_TRUE(PumpUntil([&] { return launch.WaitEnded; }));
+  EXPECT_TRUE(launch.WaitAborted);
+}
+
+TEST(RunAndWait, FailedStartGivesTheSystemCode) {
+  testing::ProbeFolder temp;
+  ProgramLaunch launch;
+  EXPECT_EQ(launch.RunAndWait(temp / L"nada.exe", L"", true), ERROR_FILE_NOT_FOUND);
+  const std::int32_t missingFolder = launch.RunAndWait(temp / L"falta\\nada.exe", L"", true);
+  EXPECT_TRUE(missingFolder == ERROR_PATH_NOT_FOUND || missingFolder == ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(launch.RunThreadStarted());
+}
+
+TEST(RunAndWait, StartErrorsPickTheirMessages) {
+  const struct {
+    std::int32_t code;
+    int message;
+  } cases[] = {{2, 19}, {3, 19}, {5, 21}, {8, 18}, {11, 20}, {193, 6}, {267, 6}, {32, 6}};
+  for (const auto& c : cases) EXPECT_EQ(MessageForStartError(c.code), c.message) << c.code;
+}
+
+TEST(RunPackagedProgram, NothingToStartEndsTheProgram) {
+  test::ScriptedScreen screen;
+  ProgramLaunch launch;
+  EXPECT_EQ(RunPackagedProgram({L"C:\\x", L"", true, true}, launch, screen, {}),
+            LaunchEnd::EndProgram);
+  EXPECT_EQ(RunPackagedProgram({L"C:\\x", L"setup.exe", false, true}, launch, screen, {}),
+            LaunchEnd::EndProgram);
+  EXPECT_TRUE(screen.messages.empty());
+  EXPECT_FALSE(launch.RunThreadStarted());
+}
+
+TEST(RunPackagedProgram, MissingProgramShowsMessage19WithTheFullPath) {
+  testing::ProbeFolder temp;
+  test::ScriptedScreen screen;
+  ProgramLaunch launch;
+  EXPECT_EQ(RunPackagedProgram({temp.Path(), L"setup.exe", true, true}, launch, screen, {}),
+            LaunchEnd::StayOpen);
+  ASSERT_EQ(screen.messages.size(), 1u);
+  EXPECT_EQ(screen.messages[0].number, 19);
+  EXPECT_EQ(screen.messages[0].argument, temp / L"setup.exe");
+}
+
+TEST(RunPackagedProgram, NamesThatLeaveTheExtractedTreeAreRefused) {
+  testing::ProbeFolder temp;
+  PlaceProbe(temp.Path(), L"fora.exe");
+  const std::wstring root = temp / L"destino";
+  CreateDirectoryW(root.c_str(), nullptr);
+  for (const wchar_t* name : {L"..\\fora.exe", L"sub\\..\\..\\fora.exe", L"\\fora.exe",
+                              L"C:\\fora.exe", L"C:fora.exe", L"setup.exe:stream", L"sub\\"}) {
+    test::ScriptedScreen screen;
+    ProgramLaunch launch;
+    EXPECT_EQ(RunPackagedProgram({root, name, true, true}, launch, screen, {}), LaunchEnd::StayOpen)
+        << name;
+    ASSERT_EQ(screen.messages.size(), 1u) << name;
+    EXPECT_EQ(screen.messages[0].number, 6);
+    EXPECT_EQ(screen.messages[0].argument, root + L"\\" + name);
+    EXPECT_FALSE(launch.RunThreadStarted());
+  }
+  EXPECT_TRUE(IsSafeLaunchName(L"instalador\\setup.exe"));
+  EXPECT_TRUE(IsSafeLaunchName(L"setup.exe"));
+}
+
+TEST(RunPackagedProgram, WithoutWaitTheProgramRunsOnAndTheStubEnds) {
+  testing::ProbeFolder temp;
+  testing::ProbeHold hold;
+  PlaceProbe(temp / L"sub", L"setup.exe");
+  test::ScriptedScreen screen;
+  ProgramLaunch launch;
+  EXPECT_EQ(
+      RunPackagedProgram({temp.Path() + L"\\", L"sub\\setup.exe", true, false}, launch, screen, {}),
+      LaunchEnd::EndProgram);
+  EXPECT_EQ(ProbeReport(temp / L"sub").second, temp / L"sub");
+  EXPECT_TRUE(screen.messages.empty());
+  hold.Release();
+  PumpUntil([&] { return launch.WaitEnded; });
+}
+
+TEST(RunPackagedProgram, WaitsUntilTheProgramEndsThenAsksToClose) {
+  testing::ProbeFolder temp;
+  testing::ProbeHold hold;
+  PlaceProbe(temp.Path(), L"setup.exe");
+  test::ScriptedScreen screen;
+  ProgramLaunch launch;
+  // The loop keeps handling messages while it waits: a timer's steps run inside it.
+  int ticks = 0;
+  testing::TimerSteps step([&] {
+    if (++ticks < 3) return false;
+    hold.Release();
+    return true;
+  });
+  const LaunchEnd end = RunPackagedProgram({temp.Path(), L"setup.exe", true, true}, launch, screen,
+                                           [] { return false; });
+  EXPECT_EQ(end, LaunchEnd::CloseAfterProgram);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_TRUE(launch.WaitEnded);
+  EXPECT_FALSE(launch.WaitAborted);
+}
+
+TEST(RunPackagedProgram, ALeftWaitLeavesTheProgramRunning) {
+  testing::ProbeFolder temp;
+  testing::ProbeHold hold;
+  PlaceProbe(temp.Path(), L"setup.exe");
+  test::ScriptedScreen screen;
+  ProgramLaunch launch;
+  EXPECT_EQ(RunPackagedProgram({temp.Path(), L"setup.exe", true, true}, launch, screen,
+                               [] { return true; }),
+            LaunchEnd::WaitLeft);
+  EXPECT_FALSE(launch.WaitEnded);
+  // The window's destruction ends the wait through the abort event.
+  launch.SignalAbort();
+  ASSERT_TRUE(PumpUntil([&] { return launch.WaitEnded; }));
+  EXPECT_TRUE(launch.WaitAborted);
+}
+
+}  // namespace
+}  // namespace quillspan
