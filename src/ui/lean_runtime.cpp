@@ -33,3 +33,9 @@ void __throw_underflow_error(const char* what) { throw quillspan::Error(what); }
 namespace __gnu_cxx {
 void __verbose_terminate_handler() { ExitProcess(3); }
 }  // namespace __gnu_cxx
+
+// zlib's inflate refers to crc32 for gzip streams, which bring 12 KB of tables. The stub
+// initialises inflate for the zlib format only (Adler-32), where crc32 is never called.
+extern "C" unsigned long crc32(unsigned long crc, const unsigned char*, unsigned int) {
+  return crc;
+}
