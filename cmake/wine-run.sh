@@ -15,7 +15,9 @@ fi
 
 export WINEPREFIX=$prefix
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+# No downloads of Mono or Gecko; and no crash debugger, whose dialog would hold a crashed
+# test open until CTest's timeout instead of failing it at once.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winedbg.exe=d"}
 export LC_ALL=${QUILLSPAN_TEST_LOCALE:-pt_BR.UTF-8}
 
 if [ ! -f "$prefix/.quillspan-ready" ]; then
