@@ -35,8 +35,7 @@ void AssembleWithMissingProgram(const std::wstring& output, std::string_view tit
 
 // The stub alone, with nothing behind it.
 std::wstring StubPath();
-// The probe program of the launch tests: writes probe-out.txt, waits while the event
-// QuillspanProbeRelease exists.
+// The probe program of the launch tests (see tests/support/probe_report.h).
 std::wstring ProbePath();
 std::string ProbeBytes();
 

@@ -1,6 +1,8 @@
 /* A program for the launch tests: writes its command line and current folder to the file
    named by the environment variable QUILLSPAN_PROBE_OUT (probe-out.txt in its current
-   folder without it), then, while the event QuillspanProbeRelease exists, waits for it. */
+   folder without it), then waits for the event named by QUILLSPAN_PROBE_HOLD, if that
+   variable is set and the event exists. Each test program names its own event, so tests
+   running side by side do not release each other's probes. */
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, int show) {
@@ -22,7 +24,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, i
     WriteFile(out, folder, folderLength * sizeof(wchar_t), &written, NULL);
     CloseHandle(out);
   }
-  HANDLE release = OpenEventW(SYNCHRONIZE, FALSE, L"QuillspanProbeRelease");
+  wchar_t hold[MAX_PATH];
+  HANDLE release = NULL;
+  if (GetEnvironmentVariableW(L"QUILLSPAN_PROBE_HOLD", hold, MAX_PATH)) {
+    release = OpenEventW(SYNCHRONIZE, FALSE, hold);
+  }
   if (release) {
     WaitForSingleObject(release, 60000);
     CloseHandle(release);

@@ -32,11 +32,19 @@ inline std::pair<std::wstring, std::wstring> ReadProbeReport(const std::wstring&
   return {text.substr(0, split), text.substr(split + 1)};
 }
 
-// Holds every probe running while it exists (they wait for this event to be set).
+// Holds the probes this program starts (directly or through a package) running while it
+// exists: they wait for an event named after this process.
 class ProbeHold {
  public:
-  ProbeHold() : event_(CreateEventW(nullptr, TRUE, FALSE, L"QuillspanProbeRelease")) {}
-  ~ProbeHold() { Release(); }
+  ProbeHold() {
+    const std::wstring name = L"QuillspanProbeHold-" + std::to_wstring(GetCurrentProcessId());
+    event_.reset(CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+    SetEnvironmentVariableW(L"QUILLSPAN_PROBE_HOLD", name.c_str());
+  }
+  ~ProbeHold() {
+    SetEnvironmentVariableW(L"QUILLSPAN_PROBE_HOLD", nullptr);
+    Release();
+  }
   ProbeHold(const ProbeHold&) = delete;
   ProbeHold& operator=(const ProbeHold&) = delete;
   void Release() { SetEvent(event_.get()); }
