@@ -91,12 +91,12 @@ TEST_F(SelectPathTest, SelectedPathRoundTrips) {
   for (const wchar_t* relative : {L"Alpha\\Beta\\", L"Alpha\\file.txt", L"Alpha\\Beta\\Gamma\\"}) {
     tree().SelectPath(folder_.Path() + relative);
     const std::wstring path = tree().SelectedPath();
-    const HTREEITEM item = SelectedItem(host_.TreeHandle());
+    // SelectPath reads every folder on the way afresh, so the old item is gone: keep its text.
+    const std::wstring text = ItemText(host_.TreeHandle(), SelectedItem(host_.TreeHandle()));
     tree().SelectPath(folder_.Path());
     tree().SelectPath(path);
     EXPECT_EQ(tree().SelectedPath(), path);
-    EXPECT_EQ(ItemText(host_.TreeHandle(), SelectedItem(host_.TreeHandle())),
-              ItemText(host_.TreeHandle(), item));
+    EXPECT_EQ(ItemText(host_.TreeHandle(), SelectedItem(host_.TreeHandle())), text);
   }
 }
 
