@@ -135,7 +135,7 @@ def expected_records(root):
 
 
 def make_sample(root):
-    spec = {
+    contents = {
         "leia.txt": b"Leia-me\r\n",
         "a\u00e7\u00e3o.txt": "Instala\u00e7\u00e3o".encode("utf-8"),
         "vazio.dat": b"",
@@ -145,7 +145,7 @@ def make_sample(root):
         "sub/deep/d.bin": os.urandom(70000),
     }
     base = time.time() - 86400 * 40
-    for n, (name, content) in enumerate(sorted(spec.items())):
+    for n, (name, content) in enumerate(sorted(contents.items())):
         path = os.path.join(root, *name.split("/"))
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
