@@ -3,8 +3,10 @@
 //              listing that folder with FindFirstFileW/FindNextFileW alone;
 //   SelectPath selecting a folder five levels below the drive, through that large folder,
 //              against expanding the same nodes one by one.
-// For reference it also times a bare tree view filled with the same 10,000 names (no
-// reading, no icons): under Wine that layout alone is a large part of the expansion.
+// For reference it also times the parts of the expansion on their own: the control's
+// reading of the folder (listing, look-ahead and sorting, no tree view), and a bare tree
+// view filled with the same 10,000 names (no reading, no icons): under Wine that layout
+// alone is a large part of the expansion.
 // Run under Wine on a display: make bench.
 #include <windows.h>
 #include <commctrl.h>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "dirtree/folder_reader.h"
 #include "dirtree/full_tree.h"
 #include "win/handle.h"
 #include "win/window.h"
@@ -163,7 +166,7 @@ int main() {
   TreeWindow window;
   TFullTree& tree = *window.tree;
   const HWND view = tree.Handle();
-  std::vector<double> listing, expansion, collapse, selectPath, expansionsNeeded, bareView;
+  std::vector<double> listing, reading, expansion, collapse, selectPath, expansionsNeeded, bareView;
   const std::vector<std::wstring> names = NamesIn(kBig);
 
   for (int round = 0; round < kRounds; ++round) {
@@ -172,6 +175,12 @@ int main() {
       const int count = CountEntries(kBig);
       listing.push_back(watch.Milliseconds());
       if (count != kEntries + 2) std::printf("unexpected entry count %d\n", count);
+    }
+    {
+      const Stopwatch watch;
+      const size_t count = quillspan::dirtree::ReadFolder(kBig, {}).size();
+      reading.push_back(watch.Milliseconds());
+      if (count != kEntries) std::printf("read %zu entries\n", count);
     }
     ShowWindow(view, SW_HIDE);
     bareView.push_back(BareTreeView(window.Handle(), names));
@@ -222,6 +231,8 @@ int main() {
                needed = Median(expansionsNeeded);
   std::printf("folder of %d entries, median of %d rounds\n", kEntries, kRounds);
   std::printf("  FindFirstFileW listing       %8.1f ms\n", bare);
+  std::printf("  reading alone (ReadFolder)   %8.1f ms   %.2fx the listing\n", Median(reading),
+              Median(reading) / bare);
   std::printf("  tree expansion (painted)     %8.1f ms   %.2fx the listing (target 3x)\n", expand,
               expand / bare);
   std::printf("  tree collapse (painted)      %8.1f ms\n", Median(collapse));

@@ -18,15 +18,14 @@ struct ListingSettings {
 
 struct ListedEntry {
   std::wstring Name;  // as the directory listing spelled it
-  std::string Key;    // SortKey(Name)
-  TNodeKind Kind;     // nkFolder or nkFile
   std::uint32_t Attributes;
+  TNodeKind Kind;   // nkFolder or nkFile
   bool HasEntries;  // folders: something is listed inside, so it gets a placeholder
 };
 
 // folder ends in a backslash. Folders first, then files, each group in CompareNodes
-// order. A file that matches two patterns is there twice. A folder that cannot be listed
-// gives nothing.
+// order (by SortKey of the name). A file that matches two patterns is there twice. A
+// folder that cannot be listed gives nothing.
 std::vector<ListedEntry> ReadFolder(const std::wstring& folder, const ListingSettings& settings);
 
 }  // namespace quillspan::dirtree

@@ -111,11 +111,10 @@ void TFullTree::AddDrive(wchar_t letter) {
 }
 
 TreeNode& TFullTree::AddNode(TreeNode& parent, TNodeKind kind, std::uint32_t flags,
-                             std::wstring text, std::string key) {
+                             std::wstring text) {
   auto node = std::make_unique<TreeNode>();
   node->Info = {kind, flags};
   node->Text = std::move(text);
-  node->Key = std::move(key);
   node->Parent = &parent;
   InsertItem(parent.Item, *node);
   return *parent.Children.emplace_back(std::move(node));

@@ -98,8 +98,7 @@ class TFullTree {
 
   void InitImages();
   void InsertItem(HTREEITEM parent, TreeNode& node);
-  TreeNode& AddNode(TreeNode& parent, TNodeKind kind, std::uint32_t flags, std::wstring text,
-                    std::string key = {});
+  TreeNode& AddNode(TreeNode& parent, TNodeKind kind, std::uint32_t flags, std::wstring text);
   void AddPlaceholder(TreeNode& node) { AddNode(node, nkPlaceholder, 0, {}); }
   void AddDrive(wchar_t letter);
   void DeleteChildren(TreeNode& node);

@@ -11,28 +11,39 @@ int CompareNames(std::wstring_view a, std::wstring_view b) {
          CSTR_EQUAL;
 }
 
-std::string SortKey(std::wstring_view name) {
-  if (name.empty()) return {};
+size_t AppendSortKey(std::wstring_view name, std::string& keys) {
+  if (name.empty()) return 0;
   constexpr DWORD kFlags = LCMAP_SORTKEY | NORM_IGNORECASE;
   const int length = static_cast<int>(name.size());
+  const size_t start = keys.size();
   // With LCMAP_SORTKEY the output is bytes, counted in bytes, ending in a zero byte. Most
   // names fit the first guess, which saves the call that asks for the size.
-  std::string key(static_cast<size_t>(length) * 4 + 16, '\0');
+  int room = static_cast<int>(SortKeyRoom(name));
+  keys.resize(start + static_cast<size_t>(room));
   int size = LCMapStringW(LOCALE_USER_DEFAULT, kFlags, name.data(), length,
-                          reinterpret_cast<wchar_t*>(key.data()), static_cast<int>(key.size()));
+                          reinterpret_cast<wchar_t*>(keys.data() + start), room);
   if (size <= 0) {
-    size = LCMapStringW(LOCALE_USER_DEFAULT, kFlags, name.data(), length, nullptr, 0);
-    if (size <= 0) return {};
-    key.assign(static_cast<size_t>(size), '\0');
+    room = LCMapStringW(LOCALE_USER_DEFAULT, kFlags, name.data(), length, nullptr, 0);
+    if (room <= 0) {
+      keys.resize(start);
+      return 0;
+    }
+    keys.resize(start + static_cast<size_t>(room));
     size = LCMapStringW(LOCALE_USER_DEFAULT, kFlags, name.data(), length,
-                        reinterpret_cast<wchar_t*>(key.data()), size);
+                        reinterpret_cast<wchar_t*>(keys.data() + start), room);
   }
-  key.resize(size > 0 ? static_cast<size_t>(size) - 1 : 0);
+  const size_t keySize = size > 0 ? static_cast<size_t>(size) - 1 : 0;
+  keys.resize(start + keySize);
+  return keySize;
+}
+
+std::string SortKey(std::wstring_view name) {
+  std::string key;
+  AppendSortKey(name, key);
   return key;
 }
 
-int CompareNodes(TNodeKind kindA, const std::string& keyA, TNodeKind kindB,
-                 const std::string& keyB) {
+int CompareNodes(TNodeKind kindA, std::string_view keyA, TNodeKind kindB, std::string_view keyB) {
   if (kindA != kindB) return static_cast<int>(kindA) - static_cast<int>(kindB);
   return keyA.compare(keyB);
 }

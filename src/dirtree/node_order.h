@@ -15,10 +15,14 @@ int CompareNames(std::wstring_view a, std::wstring_view b);
 // answer what CompareNames answers for their names. Sorting 10,000 names by key costs
 // one locale call per name instead of one per comparison.
 std::string SortKey(std::wstring_view name);
+// Appends SortKey(name) to keys and answers its length: the keys of a whole folder in
+// one buffer, instead of one allocation each.
+size_t AppendSortKey(std::wstring_view name, std::string& keys);
+// What AppendSortKey may take of the buffer while it works, for most names.
+constexpr size_t SortKeyRoom(std::wstring_view name) { return name.size() * 4 + 16; }
 
 // Folders before files, each by key. (Drives are never sorted: they are added in letter
 // order.)
-int CompareNodes(TNodeKind kindA, const std::string& keyA, TNodeKind kindB,
-                 const std::string& keyB);
+int CompareNodes(TNodeKind kindA, std::string_view keyA, TNodeKind kindB, std::string_view keyB);
 
 }  // namespace quillspan::dirtree

@@ -62,31 +62,36 @@ SystemImages LoadSystemImages() {
 
 int ShellIcons::ForDrive(wchar_t letter) const { return IconIndex(DriveRoot(letter), 0, 0); }
 
-int ShellIcons::ForFolder(const std::wstring& path, bool open) const {
-  return IconIndex(path, FILE_ATTRIBUTE_DIRECTORY,
-                   SHGFI_USEFILEATTRIBUTES | (open ? SHGFI_OPENICON : 0));
+int ShellIcons::ForFolder(bool open) {
+  int& index = folderIcons_[open ? 1 : 0];
+  if (index < 0)
+    index = IconIndex(L"folder", FILE_ATTRIBUTE_DIRECTORY,
+                      SHGFI_USEFILEATTRIBUTES | (open ? SHGFI_OPENICON : 0));
+  return index;
 }
 
-int ShellIcons::ForFile(const std::wstring& path, std::uint32_t attributes) {
-  const size_t dot = path.find_last_of(L".\\");
-  std::wstring extension = dot != std::wstring::npos && path[dot] == L'.' ? path.substr(dot) : L"";
+int ShellIcons::ForFileType(std::wstring_view name) {
+  const size_t dot = name.rfind(L'.');
+  std::wstring extension(dot == std::wstring_view::npos ? std::wstring_view{} : name.substr(dot));
   CharLowerBuffW(extension.data(), static_cast<DWORD>(extension.size()));
-  if (!extension.empty() && TypeHasOwnIcons(extension)) return IconIndex(path, 0, 0);
-  return IconIndex(path, attributes, SHGFI_USEFILEATTRIBUTES);
+  auto known = types_.find(extension);
+  if (known == types_.end()) known = types_.emplace(extension, LookUpType(extension)).first;
+  return known->second.ownIcons ? -1 : known->second.index;
 }
 
-bool ShellIcons::TypeHasOwnIcons(const std::wstring& extension) {
-  const auto known = ownIconTypes_.find(extension);
-  if (known != ownIconTypes_.end()) return known->second;
+int ShellIcons::ForFileAt(const std::wstring& path) const { return IconIndex(path, 0, 0); }
+
+ShellIcons::TypeIcon ShellIcons::LookUpType(const std::wstring& extension) const {
   // A program's icon is its own; Wine registers no class for .exe to say so.
   bool own = extension == L".exe";
-  if (const std::wstring type = ClassesValue(extension); !own && !type.empty()) {
+  if (const std::wstring type = extension.empty() ? L"" : ClassesValue(extension);
+      !own && !type.empty()) {
     // "%1" as the type's icon, or an icon handler, means each file brings its icon.
     own = ClassesValue(type + L"\\DefaultIcon").starts_with(L"%1") ||
           ClassesKeyExists(type + L"\\shellex\\IconHandler");
   }
-  ownIconTypes_.emplace(extension, own);
-  return own;
+  if (own) return {true, 0};
+  return {false, IconIndex(L"file" + extension, FILE_ATTRIBUTE_NORMAL, SHGFI_USEFILEATTRIBUTES)};
 }
 
 }  // namespace quillspan::dirtree

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace quillspan::dirtree {
 
@@ -22,19 +23,27 @@ SystemImages LoadSystemImages();
 // Asking the shell with a path makes it parse the path and look at the file; under Wine
 // that costs about 11 ms per node in a folder of 10,000 entries (2 ms in a small one),
 // so a screenful of such a folder took a quarter of a second to paint. Folders and most
-// files are therefore asked for by type, from the attributes the listing gave (no disk
-// access); only files whose type takes its icon from the file itself (programs, icons,
-// shortcuts) and drives are asked for by path.
+// files are therefore asked for by type (no disk access), once per type: the answer
+// depends on the extension alone. Only files whose type takes its icon from the file
+// itself (programs, icons, shortcuts) and drives are asked for by path.
 class ShellIcons {
  public:
   int ForDrive(wchar_t letter) const;
-  // path without a trailing backslash; open for an expanded folder.
-  int ForFolder(const std::wstring& path, bool open) const;
-  int ForFile(const std::wstring& path, std::uint32_t attributes);
+  // Any folder; open for an expanded one.
+  int ForFolder(bool open);
+  // A file named name, by its type; -1 when the type takes its icon from each file, which
+  // ForFileAt then gives.
+  int ForFileType(std::wstring_view name);
+  int ForFileAt(const std::wstring& path) const;
 
  private:
-  bool TypeHasOwnIcons(const std::wstring& extension);
-  std::map<std::wstring, bool> ownIconTypes_;  // by lower-case extension
+  struct TypeIcon {
+    bool ownIcons;  // each file brings its own
+    int index;      // otherwise, the type's
+  };
+  TypeIcon LookUpType(const std::wstring& extension) const;
+  std::map<std::wstring, TypeIcon> types_;  // by lower-case extension
+  int folderIcons_[2] = {-1, -1};           // closed, open
 };
 
 }  // namespace quillspan::dirtree

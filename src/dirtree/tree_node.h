@@ -17,10 +17,9 @@ namespace quillspan::dirtree {
 struct TreeNode {
   TItemInfo Info;
   std::wstring Text;
-  std::string Key;  // folders and files: SortKey(Text), by which the children are ordered
   TreeNode* Parent = nullptr;
   HTREEITEM Item = nullptr;
-  // After a read: folders, then files, each group in CompareNodes order.
+  // After a read: folders, then files, each group in CompareNodes order (by SortKey).
   std::vector<std::unique_ptr<TreeNode>> Children;
 
   TNodeKind Kind() const { return Info.Kind; }

@@ -1,7 +1,6 @@
 // What the tree view asks of the control through its parent: whether a node may expand,
 // that a node has collapsed, and which icon to draw.
 #include "dirtree/full_tree.h"
-#include "package/path_text.h"
 
 namespace quillspan::dirtree {
 
@@ -50,10 +49,13 @@ void TFullTree::GetNodeImage(const TreeNode& node, bool expanded, TVITEMW& item)
       index = icons_.ForDrive(node.Letter());
       break;
     case nkFolder:
-      index = icons_.ForFolder(StripSlash(PathOf(node)), expanded);
+      index = icons_.ForFolder(expanded);
       break;
     case nkFile:
-      index = icons_.ForFile(PathOf(node), node.Info.Flags);
+      index = icons_.ForFileType(node.Text);
+      if (index < 0) index = icons_.ForFileAt(PathOf(node));
+      // A file's icon never changes: the tree view may keep it instead of asking again.
+      item.mask |= TVIF_DI_SETITEM;
       break;
     default:
       return;

@@ -35,10 +35,12 @@ TreeNode* TFullTree::FindChild(const TreeNode& node, std::wstring_view name, TNo
       children.begin(), children.end(), [](const auto& child) { return child->Kind() == nkFolder; });
   auto low = kind == nkFolder ? children.begin() : filesBegin;
   auto high = kind == nkFolder ? filesBegin : children.end();
-  const std::string key = SortKey(name);  // the comparison the children were sorted by
+  // The comparison the children were sorted by. Their keys are not kept: a search
+  // computes the few it looks at.
+  const std::string key = SortKey(name);
   while (low < high) {
     const auto middle = low + (high - low) / 2;
-    const int order = (*middle)->Key.compare(key);
+    const int order = SortKey((*middle)->Text).compare(key);
     if (order == 0) return middle->get();
     if (order < 0)
       low = middle + 1;

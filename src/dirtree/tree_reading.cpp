@@ -59,8 +59,7 @@ bool TFullTree::ReadInto(TreeNode& node) {
   std::vector<ListedEntry> entries = ReadFolder(PathOf(node), settings_);
   node.Children.reserve(entries.size());
   for (ListedEntry& entry : entries) {
-    TreeNode& child =
-        AddNode(node, entry.Kind, entry.Attributes, std::move(entry.Name), std::move(entry.Key));
+    TreeNode& child = AddNode(node, entry.Kind, entry.Attributes, std::move(entry.Name));
     if (entry.HasEntries) AddPlaceholder(child);
   }
   return !entries.empty();

@@ -1,8 +1,13 @@
 // What an opened folder lists, in what order, and which nodes get an expand button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "dirtree/folder_reader.h"
 #include "dirtree/full_tree.h"
+#include "dirtree/node_order.h"
 #include "temp_folder.h"
 #include "tree_host.h"
 
@@ -36,6 +41,36 @@ TEST_F(ListingTest, FoldersBeforeFilesEachSortedIgnoringCaseUnderTheLocale) {
   EXPECT_EQ(Listed(), (std::vector<std::wstring>{L"\u00C1rvore", L"azul", L"Bola", L"system",
                                                    L"Temp", L"A.txt", L"\u00E1gua.txt", L"b.txt",
                                                    L"c.TXT", L"Zeta"}));
+}
+
+// Enough entries, made in an order unrelated to the sorted one, that sorting moves them
+// along long chains; the expected order comes from CompareNames itself.
+TEST_F(ListingTest, AFolderOfManyEntriesComesOutGroupedAndSorted) {
+  std::vector<std::wstring> folders, files;
+  for (int i = 0; i < 60; ++i) {
+    const int scrambled = (i * 37) % 61;
+    const std::wstring name =
+        std::wstring(i % 3 ? L"item-" : L"Item_") + std::to_wstring(scrambled);
+    if (i % 4 == 0) {
+      folder_.MakeFolder(name);
+      folders.push_back(name);
+    } else {
+      folder_.MakeFile(name + (i % 2 ? L".txt" : L".DAT"));
+      files.push_back(name + (i % 2 ? L".txt" : L".DAT"));
+    }
+  }
+  const auto byLocale = [](const std::wstring& a, const std::wstring& b) {
+    return CompareNames(a, b) < 0;
+  };
+  std::sort(folders.begin(), folders.end(), byLocale);
+  std::sort(files.begin(), files.end(), byLocale);
+  std::vector<std::wstring> expected = folders;
+  expected.insert(expected.end(), files.begin(), files.end());
+
+  std::vector<std::wstring> read;
+  for (const ListedEntry& entry : ReadFolder(folder_.Path(), {})) read.push_back(entry.Name);
+  EXPECT_EQ(read, expected);
+  EXPECT_EQ(Listed(), expected);
 }
 
 TEST_F(ListingTest, ExpandButtonOnlyWhereSomethingIsListed) {

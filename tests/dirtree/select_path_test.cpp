@@ -91,7 +91,7 @@ TEST_F(SelectPathTest, SelectedPathRoundTrips) {
   for (const wchar_t* relative : {L"Alpha\\Beta\\", L"Alpha\\file.txt", L"Alpha\\Beta\\Gamma\\"}) {
     tree().SelectPath(folder_.Path() + relative);
     const std::wstring path = tree().SelectedPath();
-    // SelectPath reads every folder on the way afresh, so the old item is gone: keep its text.
+    // The text, not the item: reading the folders again replaces their items.
     const std::wstring text = ItemText(host_.TreeHandle(), SelectedItem(host_.TreeHandle()));
     tree().SelectPath(folder_.Path());
     tree().SelectPath(path);
@@ -105,6 +105,29 @@ TEST_F(SelectPathTest, EveryFolderOnThePathIsReadAfresh) {
   folder_.MakeFolder(L"Alpha\\Later");
   tree().SelectPath(folder_.Path() + L"Alpha\\Later\\");
   EXPECT_EQ(tree().SelectedPath(), folder_.TreePath(L"Alpha\\Later\\"));
+}
+
+// The search compares keys of the kind the children were sorted by, whatever the case
+// of the path given.
+TEST_F(SelectPathTest, FindsEveryEntryOfAFolderOfManyEntries) {
+  folder_.MakeFolder(L"Many");
+  std::vector<std::wstring> entries;  // relative to Many, folders with their backslash
+  for (int i = 0; i < 40; ++i) {
+    const std::wstring name = std::wstring(i % 2 ? L"n" : L"N") + std::to_wstring((i * 13) % 41);
+    if (i % 3 == 0) {
+      folder_.MakeFolder(L"Many\\" + name);
+      entries.push_back(name + L"\\");
+    } else {
+      folder_.MakeFile(L"Many\\" + name + L".txt");
+      entries.push_back(name + L".txt");
+    }
+  }
+  for (const std::wstring& entry : entries) {
+    std::wstring shouted = entry;
+    CharUpperBuffW(shouted.data(), static_cast<DWORD>(shouted.size()));
+    tree().SelectPath(folder_.Path() + L"Many\\" + shouted);
+    EXPECT_EQ(tree().SelectedPath(), folder_.TreePath(L"Many\\" + entry));
+  }
 }
 
 TEST_F(SelectPathTest, NothingSelectedGivesEmptyPathAsDoesTheRoot) {
