@@ -1,11 +1,14 @@
-# make run   installs what is missing, builds, packs samples/ and opens the package.
-# make test  installs what is missing, builds and runs every test.
-# make bench builds and runs the benchmarks under Wine (bench/).
-# make build builds without running anything: build/bin/quillspan, build/bin/quillspan-stub.exe.
+# make run    installs what is missing, builds, packs samples/ and opens the package.
+# make test   installs what is missing, builds and runs every test.
+# make bench  builds and runs the benchmarks under Wine (bench/).
+# make build  builds without running anything: build/bin/quillspan, build/bin/quillspan-stub.exe.
+# On a machine without make, ./make.sh installs it first and then runs these targets.
 SHELL := /bin/bash
 ROOT := $(CURDIR)
 BUILD := $(ROOT)/build
 JOBS ?= $(shell nproc)
+# The stub travels inside every package: its size is a feature, checked on every build.
+STUB_BUDGET := 184320
 
 .PHONY: deps build run test bench clean
 
@@ -14,20 +17,22 @@ deps:
 
 STUB := $(BUILD)/stub/bin/quillspan-stub.exe
 MINGW := -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/mingw-w64-x86_64.cmake
+CONFIGURE := ./scripts/configure-tree.sh
 
 build: deps
-	cmake -S . -B $(BUILD)/stub $(MINGW) -DQUILLSPAN_MINGW_THREADS=win32 \
-	  -DQUILLSPAN_STUB_ONLY=ON -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+	$(CONFIGURE) $(BUILD)/stub $(MINGW) -DQUILLSPAN_MINGW_THREADS=win32 \
+	  -DQUILLSPAN_STUB_ONLY=ON -DCMAKE_BUILD_TYPE=MinSizeRel
 	cmake --build $(BUILD)/stub -j $(JOBS)
-	cmake -S . -B $(BUILD)/win $(MINGW) -DCMAKE_BUILD_TYPE=MinSizeRel \
-	  -DQUILLSPAN_STUB_EXE=$(STUB) >/dev/null
+	$(CONFIGURE) $(BUILD)/win $(MINGW) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DQUILLSPAN_STUB_EXE=$(STUB)
 	cmake --build $(BUILD)/win -j $(JOBS)
-	cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DQUILLSPAN_STUB_EXE=$(STUB) >/dev/null
+	$(CONFIGURE) $(BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUILLSPAN_STUB_EXE=$(STUB)
 	cmake --build $(BUILD)/native -j $(JOBS)
 	mkdir -p $(BUILD)/bin
 	cp $(BUILD)/native/bin/quillspan $(STUB) $(BUILD)/win/bin/quillspan.exe $(BUILD)/bin/
-	@echo "stub: $$(stat -c %s $(BUILD)/bin/quillspan-stub.exe) bytes"
+	@size=$$(stat -c %s $(STUB)); echo "stub: $$size bytes (budget $(STUB_BUDGET))"; \
+	  if [ $$size -gt $(STUB_BUDGET) ]; then echo "the stub is over its budget" >&2; exit 1; fi
 
 test: build
 	ctest --test-dir $(BUILD)/native --output-on-failure -j $(JOBS)

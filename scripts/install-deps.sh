@@ -1,15 +1,63 @@
 #!/usr/bin/env bash
-# Installs what building, packing and testing need on a Debian 12 machine (run as root).
-# Does nothing when everything is already there, so every make target can call it.
+# Installs what building, testing, `make run` and `make bench` call, on a Debian 12 machine
+# (run as root). Does nothing when everything is already there, so every make target can
+# call it.
+#
+#   install-deps.sh                 install what is missing
+#   install-deps.sh --which TOOL... say which package provides each TOOL, and whether this
+#                                   script installs it (exit 1 when one is not covered)
 set -euo pipefail
 
 packages=(
-  cmake make g++ googletest zlib1g-dev
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  mingw-w64-x86-64-dev libz-mingw-w64-dev
-  wine wine64 fonts-wine xvfb xauth imagemagick locales
-  python3
+  # the build
+  make cmake g++ googletest zlib1g-dev
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
+  gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32
+  binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev
+  # the Windows tests, `make run` and `make bench`: Wine on a private X display
+  wine wine64 libwine fonts-wine xvfb xauth imagemagick imagemagick-6.q16 locales
+  # the tests' helpers: the independent package reader, the small-drive mount
+  python3 python3-minimal mount util-linux
 )
+
+covers() {
+  local p
+  for p in "${packages[@]}"; do [ "$p" = "$1" ] && return 0; done
+  return 1
+}
+
+# The package that owns a program: dpkg knows it by the path it was installed under, which
+# after the /usr merge may be /bin/x for /usr/bin/x. A shim outside dpkg (pyenv, say) is
+# looked past to the system's own program of that name.
+owner() {
+  local candidates=("$1" "/usr/bin/${1##*/}" "/bin/${1##*/}" "/usr/sbin/${1##*/}" "/sbin/${1##*/}" "$(readlink -f "$1")")
+  local c found
+  for c in "${candidates[@]}"; do
+    [ -e "$c" ] || continue
+    for alias in "$c" "${c#/usr}" "/usr$c"; do
+      found=$(dpkg -S "$alias" 2>/dev/null | head -n 1 | cut -d: -f1) && [ -n "$found" ] && { echo "$found"; return; }
+    done
+  done
+}
+
+if [ "${1:-}" = --which ]; then
+  shift
+  status=0
+  for tool in "$@"; do
+    path=$(command -v "$tool" 2>/dev/null) || { echo "$tool: not on this machine"; status=1; continue; }
+    package=$(owner "$path")
+    if [ -z "$package" ]; then
+      echo "$tool: $path belongs to no Debian package"
+      status=1
+    elif covers "$package"; then
+      echo "$tool: package $package, installed by this script"
+    else
+      echo "$tool: package $package, which this script does not install: add it to the list"
+      status=1
+    fi
+  done
+  exit $status
+fi
 
 missing=()
 for p in "${packages[@]}"; do

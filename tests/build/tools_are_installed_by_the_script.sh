@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Every program that the build, the tests, `make run` and `make bench` call comes from a
+# package that scripts/install-deps.sh installs: a new machine has nothing else.
+set -euo pipefail
+tools=(
+  make cmake ctest g++
+  x86_64-w64-mingw32-gcc-win32 x86_64-w64-mingw32-g++-win32
+  x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres
+  wine wineboot wineserver Xvfb import mount umount mountpoint flock python3 locale-gen
+)
+exec "$1/scripts/install-deps.sh" --which "${tools[@]}"
