@@ -6,9 +6,12 @@
 
 #include "ui/application_window.h"
 #include "ui/main_window.h"
+#include "win/library_search.h"
 #include "win/message_pump.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Before anything can load a library by name.
+  quillspan::win::RestrictLibrarySearch();
   try {
     quillspan::ApplicationWindow application(L"Quillspan - Velmorand");
     wchar_t exe[MAX_PATH];
