@@ -1,6 +1,7 @@
 # make run    installs what is missing, builds, packs samples/ and opens the package.
 # make test   installs what is missing, builds and runs every test.
 # make bench  builds and runs the benchmarks under Wine (bench/).
+# make fuzz   runs the package readers' fuzzer for ten minutes (make test runs it for one).
 # make build  builds without running anything: build/bin/quillspan, build/bin/quillspan-stub.exe.
 # On a machine without make, ./make.sh installs it first and then runs these targets.
 SHELL := /bin/bash
@@ -10,7 +11,7 @@ JOBS ?= $(shell nproc)
 # The stub travels inside every package: its size is a feature, checked on every build.
 STUB_BUDGET := 184320
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench fuzz fuzz-build clean
 
 deps:
 	@if [ "$$(id -u)" = 0 ]; then ./scripts/install-deps.sh; else echo "(not root: skipping package installation)"; fi
@@ -34,10 +35,23 @@ build: deps
 	@size=$$(stat -c %s $(STUB)); echo "stub: $$size bytes (budget $(STUB_BUDGET))"; \
 	  if [ $$size -gt $(STUB_BUDGET) ]; then echo "the stub is over its budget" >&2; exit 1; fi
 
-test: build
+test: build fuzz-build
 	ctest --test-dir $(BUILD)/native --output-on-failure -j $(JOBS)
 	QUILLSPAN_OWN_XVFB=1 ./scripts/with-xvfb.sh \
 	  ctest --test-dir $(BUILD)/win --output-on-failure -j $(JOBS)
+	./fuzz/run-fuzzer.sh $(FUZZER) $(BUILD)/bin/quillspan 60
+
+# The package readers under libFuzzer with AddressSanitizer and UBSan (clang's own tree).
+# `make test` runs it for a minute; `make fuzz` for FUZZ_SECONDS (default ten minutes).
+FUZZER := $(BUILD)/fuzz/bin/package_reader_fuzzer
+FUZZ_SECONDS ?= 600
+fuzz-build: build
+	$(CONFIGURE) $(BUILD)/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLSPAN_STUB_EXE=$(STUB)
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target package_reader_fuzzer
+
+fuzz: fuzz-build
+	./fuzz/run-fuzzer.sh $(FUZZER) $(BUILD)/bin/quillspan $(FUZZ_SECONDS)
 
 bench: build
 	QUILLSPAN_OWN_XVFB=1 ./scripts/with-xvfb.sh cmake/wine-run.sh $(BUILD)/win/bin/dirtree_bench.exe
