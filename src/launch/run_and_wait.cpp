@@ -97,7 +97,7 @@ std::int32_t ProgramLaunch::RunAndWait(const std::wstring& path, const std::wstr
     return -1;
   }
   thread_ = thread;
-  runThreadStarted_ = true;
+  waitThreadStarted_ = true;
   return -1;
 }
 

@@ -29,7 +29,7 @@ class ProgramLaunch {
   void SignalAbort();
 
   // A wait thread has been started at least once.
-  bool RunThreadStarted() const { return runThreadStarted_; }
+  bool WaitThreadStarted() const { return waitThreadStarted_; }
   bool WaitEnded = false;
   // The wait ended because the abort event was signalled, not because the program ended.
   bool WaitAborted = false;
@@ -44,7 +44,7 @@ class ProgramLaunch {
   // The thread of the wait that is running, which owns the wait handles (the abort event
   // and the process); null when none runs.
   ProgramWaitThread* thread_ = nullptr;
-  bool runThreadStarted_ = false;
+  bool waitThreadStarted_ = false;
 };
 
 // What the launch step leaves the main window to do.

@@ -163,7 +163,7 @@ void MainWindow::CloseAfterProgram() {
 }
 
 bool MainWindow::CloseAllowed() {
-  if (launch_.RunThreadStarted() && !launch_.ProgramFinished) {
+  if (launch_.WaitThreadStarted() && !launch_.ProgramFinished) {
     return screen_.ShowMessage(message::kConfirmQuitWhileWaiting, {}) == IDYES;
   }
   if (!launch_.ProgramFinished) return true;

@@ -35,7 +35,7 @@ TEST(RunAndWait, StartsTheProgramQuotedInItsOwnFolderAndReportsItsEnd) {
   const std::wstring program = PlaceProbe(folder, L"setup.exe");
   ProgramLaunch launch;
   ASSERT_EQ(launch.RunAndWait(program, L"", true), -1);
-  EXPECT_TRUE(launch.RunThreadStarted());
+  EXPECT_TRUE(launch.WaitThreadStarted());
   EXPECT_FALSE(launch.WaitEnded);
   const auto [commandLine, currentFolder] = ProbeReport(folder);
   EXPECT_EQ(commandLine, L"\"" + program + L"\" ");
@@ -62,7 +62,7 @@ TEST(RunAndWait, FailedStartGivesTheSystemCode) {
   EXPECT_EQ(launch.RunAndWait(temp / L"nada.exe", L"", true), ERROR_FILE_NOT_FOUND);
   const std::int32_t missingFolder = launch.RunAndWait(temp / L"falta\\nada.exe", L"", true);
   EXPECT_TRUE(missingFolder == ERROR_PATH_NOT_FOUND || missingFolder == ERROR_FILE_NOT_FOUND);
-  EXPECT_FALSE(launch.RunThreadStarted());
+  EXPECT_FALSE(launch.WaitThreadStarted());
 }
 
 TEST(RunPackagedProgram, NothingToStartEndsTheProgram) {
@@ -70,7 +70,7 @@ TEST(RunPackagedProgram, NothingToStartEndsTheProgram) {
   EXPECT_EQ(RunPackagedProgram({L"C:\\x", L"", true, true}, launch, {}).end, LaunchEnd::EndProgram);
   EXPECT_EQ(RunPackagedProgram({L"C:\\x", L"setup.exe", false, true}, launch, {}).end,
             LaunchEnd::EndProgram);
-  EXPECT_FALSE(launch.RunThreadStarted());
+  EXPECT_FALSE(launch.WaitThreadStarted());
 }
 
 TEST(RunPackagedProgram, MissingProgramReportsNotFoundWithTheFullPath) {
@@ -81,7 +81,7 @@ TEST(RunPackagedProgram, MissingProgramReportsNotFoundWithTheFullPath) {
   EXPECT_EQ(outcome.end, LaunchEnd::StartFailed);
   EXPECT_EQ(outcome.errorCode, ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(outcome.programPath, temp / L"setup.exe");
-  EXPECT_FALSE(launch.RunThreadStarted());
+  EXPECT_FALSE(launch.WaitThreadStarted());
 }
 
 TEST(RunPackagedProgram, NamesThatLeaveTheExtractedTreeAreRefused) {
@@ -95,7 +95,7 @@ TEST(RunPackagedProgram, NamesThatLeaveTheExtractedTreeAreRefused) {
     const LaunchOutcome outcome = RunPackagedProgram({root, name, true, true}, launch, {});
     EXPECT_EQ(outcome.end, LaunchEnd::NameRefused) << name;
     EXPECT_EQ(outcome.programPath, root + L"\\" + name);
-    EXPECT_FALSE(launch.RunThreadStarted());
+    EXPECT_FALSE(launch.WaitThreadStarted());
   }
   EXPECT_TRUE(IsSafeLaunchName(L"instalador\\setup.exe"));
   EXPECT_TRUE(IsSafeLaunchName(L"setup.exe"));
