@@ -15,7 +15,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   try {
     quillspan::ApplicationWindow application(L"Quillspan - Velmorand");
     wchar_t exe[MAX_PATH];
-    quillspan::TfmSelf main(std::wstring(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH)));
+    quillspan::MainWindow main(std::wstring(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH)));
     main.Create(application.Handle());
     application.SetMainWindow(main.Handle());
     main.Show();
