@@ -25,6 +25,10 @@ mirror=$(sed -n 's/^URIs: *\([^ ]*debian\)\/\?$/\1/p' /etc/apt/sources.list.d/*.
 
 work=$(mktemp -d /var/tmp/quillspan-fresh.XXXXXX)
 root=$work/root
+# The logs outlive the root, which is deleted on the way out.
+logs=${QUILLSPAN_FRESH_LOGS:-/var/tmp/quillspan-fresh-logs}
+rm -rf "$logs"
+mkdir -p "$logs"
 
 mounts_under_root() {
   # Deepest first, so that nested mounts go before their parents.
@@ -60,8 +64,8 @@ trap 'exit 130' INT TERM
 
 started=$(date +%s)
 echo "== debootstrap $suite from $mirror into $root"
-debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 || {
-  tail -n 20 "$work/debootstrap.log" >&2
+debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$logs/debootstrap.log" 2>&1 || {
+  tail -n 20 "$logs/debootstrap.log" >&2
   exit 1
 }
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
@@ -85,7 +89,7 @@ in_root() {
 
 failed=0
 for command in "./make.sh test" "./make.sh run"; do
-  log=$work/${command##* }.log
+  log=$logs/${command##* }.log
   echo "== $command"
   begun=$(date +%s)
   if in_root "$command" >"$log" 2>&1; then result=passed; else result=FAILED; failed=1; fi
@@ -93,5 +97,5 @@ for command in "./make.sh test" "./make.sh run"; do
   echo "== $command: $result in $(( $(date +%s) - begun )) s"
   [ $failed = 0 ] || break
 done
-echo "== fresh-machine-check: $([ $failed = 0 ] && echo passed || echo FAILED) in $(( $(date +%s) - started )) s"
+echo "== fresh-machine-check: $([ $failed = 0 ] && echo passed || echo FAILED) in $(( $(date +%s) - started )) s; logs in $logs"
 exit $failed

@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
 # Runs a command with a private Xvfb display, started here and stopped afterwards.
-# An existing DISPLAY is used as it is.
+# An existing DISPLAY is used as it is, unless QUILLSPAN_OWN_XVFB is set.
 set -euo pipefail
 
 if [ -n "${DISPLAY:-}" ] && [ -z "${QUILLSPAN_OWN_XVFB:-}" ]; then
   exec "$@"
 fi
 
-display=
-for n in $(seq 91 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number" >&2; exit 1; }
-
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself (-displayfd) and writes it once it accepts
+# connections. Choosing the number here by lock files was not enough: X's abstract sockets
+# are shared by every chroot and worktree on the machine, so two test runs could end up on
+# one server, and one run's end then broke the other's windows.
+number_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null || true; wait $xvfb_pid 2>/dev/null || true' EXIT
-for _ in $(seq 1 50); do
-  [ -e "/tmp/.X11-unix/X$display" ] && break
+trap 'kill $xvfb_pid 2>/dev/null || true; wait $xvfb_pid 2>/dev/null || true; rm -f "$number_file"' EXIT
+# A loaded machine can take many seconds to start it.
+for _ in $(seq 1 600); do
+  [ -s "$number_file" ] && break
+  kill -0 $xvfb_pid 2>/dev/null || { echo "with-xvfb: Xvfb did not start" >&2; exit 1; }
   sleep 0.1
 done
-export DISPLAY=":$display"
+[ -s "$number_file" ] || { echo "with-xvfb: Xvfb gave no display within 60 s" >&2; exit 1; }
+export DISPLAY=":$(tr -d '[:space:]' < "$number_file")"
 "$@"
