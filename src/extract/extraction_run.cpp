@@ -39,7 +39,8 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
   PackageFile package(header.ExePath);
   if (!ReadCatalogue(package, header, state, screen)) return RunEnd::FolderFailed;
   ProgressWindow progress(screen, header.RequiredBytes, state.StopRequested);
-  TDecompressionStream stream(package);
+  LimitedSource payloadBytes(package, header.TrailerStart);
+  TDecompressionStream stream(payloadBytes);
   stream.OnProgress = [&screen] { screen.ProgressTick(); };
 
   const Payload payload{stream, screen, state.StopRequested};

@@ -1,5 +1,6 @@
 #include "catalogue.h"
 
+#include "errors.h"
 #include "format.h"
 #include "path_text.h"
 #include "record_reader.h"
@@ -39,15 +40,25 @@ void Catalogue::Reset() {
 bool ReadCatalogueRecords(ByteSource& source, const PackageHeader& header, Catalogue& catalogue,
                           const FolderRecordHandler& onFolder) {
   catalogue.Reset();
-  source.Seek(header.CatalogueStart);
-  RecordReader reader(source, "catálogo");
+  // No record reaches into the trailer. The lists grow one record at a time, nothing is
+  // reserved from what the package claims, so memory follows the bytes actually read.
+  LimitedSource package(source, header.TrailerStart > 0 ? header.TrailerStart : source.Size());
+  package.Seek(header.CatalogueStart);
+  RecordReader reader(package, "catálogo");
+  std::int64_t totalSize = 0;
   // A record that begins before DataStart is read whole, even if it runs past it.
-  while (source.Position() < header.DataStart) {
+  while (package.Position() < header.DataStart) {
     const std::uint8_t tag = reader.Byte();
     if (tag == kFileRecord) {
       std::string name = reader.Text();
       const std::int32_t size = reader.Int32();
       const std::int32_t age = reader.Int32();
+      if (size < 0) throw EPackageError("a file record has a negative size");
+      // RequiredBytes, the sum of all sizes, is a signed 32-bit value.
+      totalSize += size;
+      if (totalSize > kMaxPackageSize) {
+        throw EPackageError("the file sizes of the catalogue add up to more than 2 GiB");
+      }
       catalogue.FileLists.back().AddEntry(std::move(name), size, age);
     } else if (tag == kFolderRecord) {
       const std::string path = reader.Text();

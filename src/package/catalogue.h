@@ -47,7 +47,8 @@ using FolderRecordHandler = std::function<bool(const std::string& recordPath)>;
 
 // Reads the records from header.CatalogueStart while the position is before
 // header.DataStart, into catalogue (which is Reset first). Returns false when onFolder
-// stopped it. Throws ETruncated when the file ends inside the catalogue.
+// stopped it. Throws ETruncated when the package ends inside the catalogue (at its trailer),
+// EPackageError for a negative size or sizes that add up past 2 GiB.
 // Leaves source where the catalogue ends.
 bool ReadCatalogueRecords(ByteSource& source, const PackageHeader& header, Catalogue& catalogue,
                           const FolderRecordHandler& onFolder);

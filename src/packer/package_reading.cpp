@@ -39,9 +39,6 @@ void CheckCatalogueIsSafe(const Catalogue& catalogue, CodePage& codePage) {
         throw EPackerError("o catálogo tem um nome de arquivo que sairia do destino: \"" + path +
                            name + "\"");
       }
-      if (files[i].Size < 0) {
-        throw EPackerError("o catálogo dá um tamanho negativo a \"" + path + name + "\"");
-      }
     }
   }
 }

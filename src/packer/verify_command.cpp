@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "commands.h"
 #include "package/decompression_stream.h"
 #include "package/errors.h"
 #include "package/format.h"
+#include "package/record_reader.h"
 #include "package_reading.h"
 #include "packer_error.h"
 #include "progress_bar.h"
@@ -14,8 +16,16 @@ namespace {
 
 std::string Number(std::int64_t value) { return std::to_string(value); }
 
+bool AllZero(ByteSource& source, std::int64_t from, std::int64_t to) {
+  char bytes[kPackageAlignment];
+  const auto count = static_cast<std::size_t>(to - from);
+  source.Seek(from);
+  if (RecordReader(source, "enchimento").ReadUpTo(bytes, count) != count) return false;
+  return std::all_of(bytes, bytes + count, [](char c) { return c == 0; });
+}
+
 // Every body must come out whole, then the zlib stream must end (its Adler-32 checked)
-// exactly where the trailer begins.
+// where the trailer begins, or before it with nothing but the packer's zero padding between.
 void CheckPayload(OpenedPackage& package, CodePage& codePage) {
   const PackageHeader& h = package.header;
   const Catalogue& c = package.catalogue;
@@ -25,7 +35,7 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage) {
   }
 
   package.source.Seek(h.DataStart);
-  const std::int64_t trailer = package.source.Size() - static_cast<std::int64_t>(kTrailerSize);
+  const std::int64_t trailer = h.TrailerStart;
   LimitedSource payload(package.source, trailer);
   TDecompressionStream stream(payload);
   ProgressBar bar(total, "verificando");
@@ -53,7 +63,7 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage) {
   }
   if (!stream.Finished()) throw EPackerError("os dados comprimidos acabam antes do seu fim");
   const std::int64_t end = h.DataStart + stream.CompressedBytesUsed();
-  if (end != trailer) {
+  if (end > trailer || trailer - end >= kPackageAlignment || !AllZero(package.source, end, trailer)) {
     throw EPackerError("os dados comprimidos terminam em " + Number(end) +
                        ", mas o marcador final começa em " + Number(trailer));
   }
