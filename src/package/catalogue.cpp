@@ -37,38 +37,52 @@ void Catalogue::Reset() {
   FileLists.assign(1, TZDataList());
 }
 
-bool ReadCatalogueRecords(ByteSource& source, const PackageHeader& header, Catalogue& catalogue,
-                          const FolderRecordHandler& onFolder) {
-  catalogue.Reset();
-  // No record reaches into the trailer. The lists grow one record at a time, nothing is
-  // reserved from what the package claims, so memory follows the bytes actually read.
+bool WalkCatalogueRecords(ByteSource& source, const PackageHeader& header,
+                          const CatalogueRecordVisitor& visit) {
+  // No record reaches into the trailer.
   LimitedSource package(source, header.TrailerStart > 0 ? header.TrailerStart : source.Size());
   package.Seek(header.CatalogueStart);
   RecordReader reader(package, "catálogo");
   std::int64_t totalSize = 0;
+  CatalogueRecord record;
   // A record that begins before DataStart is read whole, even if it runs past it.
   while (package.Position() < header.DataStart) {
-    const std::uint8_t tag = reader.Byte();
-    if (tag == kFileRecord) {
-      std::string name = reader.Text();
-      const std::int32_t size = reader.Int32();
-      const std::int32_t age = reader.Int32();
-      if (size < 0) throw EPackageError("a file record has a negative size");
+    record.tag = reader.Byte();
+    if (record.tag == kFileRecord) {
+      record.text = reader.Text();
+      record.size = reader.Int32();
+      record.age = reader.Int32();
+      if (record.size < 0) throw EPackageError("a file record has a negative size");
       // RequiredBytes, the sum of all sizes, is a signed 32-bit value.
-      totalSize += size;
+      totalSize += record.size;
       if (totalSize > kMaxPackageSize) {
         throw EPackageError("the file sizes of the catalogue add up to more than 2 GiB");
       }
-      catalogue.FileLists.back().AddEntry(std::move(name), size, age);
-    } else if (tag == kFolderRecord) {
-      const std::string path = reader.Text();
-      catalogue.FolderList.push_back(JoinPath<char>(path, {}));
-      if (onFolder && !onFolder(path)) return false;
-      catalogue.FileLists.emplace_back();
+      if (!visit(record)) return false;
+    } else if (record.tag == kFolderRecord) {
+      record.text = reader.Text();
+      record.size = record.age = 0;
+      if (!visit(record)) return false;
     }
     // Any other tag is a one-byte record with nothing in it.
   }
   return true;
+}
+
+bool ReadCatalogueRecords(ByteSource& source, const PackageHeader& header, Catalogue& catalogue,
+                          const FolderRecordHandler& onFolder) {
+  catalogue.Reset();
+  // The lists grow one record at a time; nothing is reserved from what the package claims.
+  return WalkCatalogueRecords(source, header, [&](const CatalogueRecord& record) {
+    if (record.tag == kFileRecord) {
+      catalogue.FileLists.back().AddEntry(record.text, record.size, record.age);
+      return true;
+    }
+    catalogue.FolderList.push_back(JoinPath<char>(record.text, {}));
+    if (onFolder && !onFolder(record.text)) return false;
+    catalogue.FileLists.emplace_back();
+    return true;
+  });
 }
 
 }  // namespace quillspan

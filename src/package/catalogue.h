@@ -41,6 +41,23 @@ struct Catalogue {
   void Reset();
 };
 
+// One file or folder record as stored: a file's name, size and age, or a folder's path.
+struct CatalogueRecord {
+  std::uint8_t tag = 0;  // kFileRecord or kFolderRecord
+  std::string text;
+  std::int32_t size = 0;
+  std::int32_t age = 0;
+};
+
+// Reads the records from header.CatalogueStart while the position is before
+// header.DataStart, handing each file and folder record to visit, which returns false to
+// stop. Keeps nothing itself, so a reader that needs no lists (list) uses memory of one
+// record, however long the catalogue. Returns false when visit stopped it. Throws as
+// ReadCatalogueRecords does. Leaves source where the last record read ends.
+using CatalogueRecordVisitor = std::function<bool(const CatalogueRecord&)>;
+bool WalkCatalogueRecords(ByteSource& source, const PackageHeader& header,
+                          const CatalogueRecordVisitor& visit);
+
 // Called for each folder record with the record's path as stored, after its FolderList
 // entry was appended and before its TZDataList is. Returns false to stop reading.
 using FolderRecordHandler = std::function<bool(const std::string& recordPath)>;

@@ -2,6 +2,12 @@
 // would leave the destination and reports damaged payloads.
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "package/package_writer.h"
 #include "packer/embedded_stub.h"
 #include "packer_test_support.h"
@@ -236,6 +242,34 @@ TEST(BrokenPackages, EveryCommandRefusesThemClearly) {
   const auto verify = RunQuillspan({"verify", temp.Text("p.exe")});
   EXPECT_EQ(verify.exitCode, 0) << verify.err;
 }
+
+#ifdef __linux__
+// A catalogue of 2 million 2-byte folder records: list walks it and keeps none of them, so
+// its memory does not grow with the number of records (held in lists, they took ~110 MB).
+TEST(List, MemoryDoesNotGrowWithTheCatalogue) {
+  TempFolder temp;
+  {
+    StoredHeader h;
+    h.Title = "t";
+    std::string records;
+    for (int i = 0; i < 2000000; ++i) records += EncodeFolderRecord("");
+    WriteBytes(temp / "p.exe", AssemblePackage("MZ-stub", h, records, Compress("")));
+  }
+  rusage self{};
+  getrusage(RUSAGE_SELF, &self);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!std::freopen("/dev/null", "w", stdout)) _exit(3);
+    _exit(RunCommandLine({"list", temp.Text("p.exe")}));
+  }
+  int status = 0;
+  rusage used{};
+  ASSERT_EQ(wait4(child, &status, 0, &used), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_LT(used.ru_maxrss, self.ru_maxrss + 24 * 1024) << "KB";
+}
+#endif
 
 TEST(Verify, EveryCutOfAPackageIsAnError) {
   const std::string good = Assemble(WellFormed());
