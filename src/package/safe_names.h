@@ -49,8 +49,8 @@ bool IsSuperscriptDigit(std::basic_string_view<Char> text) {
             static_cast<unsigned char>(text[1]) == 0xB2 ||
             static_cast<unsigned char>(text[1]) == 0xB3);
   } else {
-    return text.size() == 1 && (text[0] == Char(0xB9) || text[0] == Char(0xB2) ||
-                                text[0] == Char(0xB3));
+    return text.size() == 1 &&
+           (text[0] == Char(0xB9) || text[0] == Char(0xB2) || text[0] == Char(0xB3));
   }
 }
 
@@ -98,8 +98,8 @@ bool IsSafeComponent(std::basic_string_view<Char> part) {
   for (Char c : part) {
     const auto code = static_cast<std::make_unsigned_t<Char>>(c);
     if (code < 0x20 || IsPathSeparator(c)) return false;
-    if (code < 0x80 && std::string_view("<>:\"|?*").find(static_cast<char>(code)) !=
-                           std::string_view::npos) {
+    if (code < 0x80 &&
+        std::string_view("<>:\"|?*").find(static_cast<char>(code)) != std::string_view::npos) {
       return false;
     }
   }

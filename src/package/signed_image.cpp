@@ -10,9 +10,9 @@ namespace quillspan {
 namespace {
 
 // Offsets within the PE headers (Microsoft's "PE Format" document).
-constexpr std::int64_t kNewHeaderPointer = 0x3C;    // e_lfanew in the DOS header
-constexpr std::int64_t kFileHeaderSize = 20;        // COFF header after "PE\0\0"
-constexpr std::int64_t kOptionalSizeField = 16;     // SizeOfOptionalHeader in the COFF header
+constexpr std::int64_t kNewHeaderPointer = 0x3C;  // e_lfanew in the DOS header
+constexpr std::int64_t kFileHeaderSize = 20;      // COFF header after "PE\0\0"
+constexpr std::int64_t kOptionalSizeField = 16;   // SizeOfOptionalHeader in the COFF header
 constexpr std::uint16_t kPe32Magic = 0x10B;
 constexpr std::uint16_t kPe32PlusMagic = 0x20B;
 constexpr std::uint32_t kSecurityDirectory = 4;

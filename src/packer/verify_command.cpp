@@ -63,7 +63,8 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage) {
   }
   if (!stream.Finished()) throw EPackerError("os dados comprimidos acabam antes do seu fim");
   const std::int64_t end = h.DataStart + stream.CompressedBytesUsed();
-  if (end > trailer || trailer - end >= kPackageAlignment || !AllZero(package.source, end, trailer)) {
+  if (end > trailer || trailer - end >= kPackageAlignment ||
+      !AllZero(package.source, end, trailer)) {
     throw EPackerError("os dados comprimidos terminam em " + Number(end) +
                        ", mas o marcador final começa em " + Number(trailer));
   }

@@ -184,7 +184,8 @@ TEST(PackageHeader, OffsetsOutsideThePackageAreRefused) {
     return std::string(0x41, 'S') + EncodeHeader(h) + std::string(40, 'p') +
            Int32Bytes(headerOffset);
   };
-  const std::int32_t catalogueStart = 0x41 + static_cast<std::int32_t>(EncodeHeader(BaseHeader()).size());
+  const std::int32_t catalogueStart =
+      0x41 + static_cast<std::int32_t>(EncodeHeader(BaseHeader()).size());
   const std::int32_t trailerStart = catalogueStart + 40;
   struct Row {
     const char* what;
@@ -262,7 +263,8 @@ std::string Signed(std::size_t padding, std::string_view afterTable = "") {
 // before it was signed; its trailer ends in zero bytes (HeaderOffset 0x400), which must not
 // pass for the signing tool's padding.
 TEST(PackageHeader, SignedPackageEndsWhereItsCertificateTableBegins) {
-  const std::string unsignedPackage = AssemblePackage(PeStub(), BaseHeader(), "", Compress("payload"));
+  const std::string unsignedPackage =
+      AssemblePackage(PeStub(), BaseHeader(), "", Compress("payload"));
   for (std::size_t padding = 0; padding <= 7; ++padding) {
     SCOPED_TRACE(testing::Message() << padding << " bytes of padding");
     const std::string file = Signed(padding);
@@ -285,10 +287,11 @@ TEST(PackageHeader, BytesBehindACertificateTableAreRefused) {
   cut.resize(cut.size() - 3);
   std::string longer = good;
   PutU32(longer, kSecurityEntry + 4, 4096);
-  for (const auto& [what, file] : {std::pair<const char*, std::string>{"appended bytes", Signed(0, "appended")},
-                                   {"one appended byte", Signed(3, std::string(1, '\0'))},
-                                   {"table cut off", cut},
-                                   {"table longer than the file", longer}}) {
+  for (const auto& [what, file] :
+       {std::pair<const char*, std::string>{"appended bytes", Signed(0, "appended")},
+        {"one appended byte", Signed(3, std::string(1, '\0'))},
+        {"table cut off", cut},
+        {"table longer than the file", longer}}) {
     SCOPED_TRACE(what);
     MemorySource source(file);
     PackageHeader h;

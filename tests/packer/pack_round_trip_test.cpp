@@ -170,8 +170,10 @@ TEST(PackRoundTrip, PackagesArePaddedToEightBytesBeforeTheTrailer) {
     for (const bool ownStub : {false, true}) {
       SCOPED_TRACE(testing::Message() << "level " << level << (ownStub ? ", --stub" : ""));
       const auto package = temp / "p.exe";
-      std::vector<std::string> args = {"pack", Utf8FromPath(sample.input), "-o",
-                                       Utf8FromPath(package), "--title", "t", "--level", level};
+      std::vector<std::string> args = {"pack",    Utf8FromPath(sample.input),
+                                       "-o",      Utf8FromPath(package),
+                                       "--title", "t",
+                                       "--level", level};
       if (ownStub) args.insert(args.end(), {"--stub", temp.Text("stub.bin")});
       ASSERT_EQ(RunQuillspan(args).exitCode, 0);
       const std::string bytes = ReadBytes(package);

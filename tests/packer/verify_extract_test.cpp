@@ -95,12 +95,14 @@ TEST(Verify, FindsEveryFault) {
   Made negative = WellFormed();
   negative.catalogue += EncodeFileRecord("n", -1, 0);
   rows.push_back({"negative size", Assemble(negative), "negative size"});
-  rows.push_back({"eight zero bytes between payload and trailer",
-                  good.substr(0, good.size() - 4) + std::string(8, '\0') + good.substr(good.size() - 4),
-                  "marcador final"});
-  rows.push_back({"a zero and a one between payload and trailer",
-                  good.substr(0, good.size() - 4) + std::string("\0\1", 2) + good.substr(good.size() - 4),
-                  "marcador final"});
+  rows.push_back(
+      {"eight zero bytes between payload and trailer",
+       good.substr(0, good.size() - 4) + std::string(8, '\0') + good.substr(good.size() - 4),
+       "marcador final"});
+  rows.push_back(
+      {"a zero and a one between payload and trailer",
+       good.substr(0, good.size() - 4) + std::string("\0\1", 2) + good.substr(good.size() - 4),
+       "marcador final"});
 
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -207,7 +209,8 @@ TEST(BrokenPackages, EveryCommandRefusesThemClearly) {
       {"catalogue cut off by the trailer", cutCatalogue, "o pacote está danificado", ""},
       {"negative size", Assemble(negative), "negative size", ""},
       {"sizes adding up past 32 bits", Assemble(overflow, 9, 0), "2 GiB", ""},
-      {"payload cut", AssemblePackage("MZ-stub", h, m.catalogue, payload.substr(0, payload.size() / 2)),
+      {"payload cut",
+       AssemblePackage("MZ-stub", h, m.catalogue, payload.substr(0, payload.size() / 2)),
        "acabam antes", "truncado", false},
       {"wrong check value", wrongCheck, "danificados", "danificado", false},
       {"more data than the catalogue claims", Assemble(more), "mais bytes", "mais dados", false},
