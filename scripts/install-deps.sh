@@ -18,8 +18,8 @@ packages=(
   wine wine64 libwine fonts-wine xvfb xauth imagemagick imagemagick-6.q16 locales
   # the fuzzer: clang with libFuzzer and the sanitizers' runtimes
   clang libclang-rt-14-dev
-  # the tests' helpers: the independent package reader, the small-drive mount
-  python3 python3-minimal mount util-linux
+  # the tests' helpers: the independent package reader, the small-drive mount, signing
+  python3 python3-minimal mount util-linux osslsigncode openssl
 )
 
 covers() {

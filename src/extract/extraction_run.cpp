@@ -39,8 +39,9 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
   PackageFile package(header.ExePath);
   if (!ReadCatalogue(package, header, state, screen)) return RunEnd::FolderFailed;
   ProgressScope progress(screen, header.RequiredBytes, state.StopRequested);
-  // The payload follows the catalogue's last record.
-  PayloadWalk walk(package, state.catalogue);
+  // The payload follows the catalogue's last record and ends where the trailer begins.
+  LimitedSource payloadBytes(package, header.TrailerStart);
+  PayloadWalk walk(payloadBytes, state.catalogue);
   walk.SetInputRefillHandler([&screen] { screen.RefreshAndPump(); });
 
   const RunPayload payload{walk, screen, state.StopRequested};

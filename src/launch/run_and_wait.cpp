@@ -114,7 +114,8 @@ bool IsSafeLaunchName(const std::wstring& name) {
   std::size_t split = name.find_last_of(L"\\/");
   const std::wstring_view text(name);
   if (split == std::wstring::npos) return IsSafeFileName(text);
-  return IsSafeFolderPath(text.substr(0, split + 1)) && IsSafeFileName(text.substr(split + 1));
+  return split > 0 && IsSafeFolderPath(text.substr(0, split)) &&
+         IsSafeFileName(text.substr(split + 1));
 }
 
 LaunchOutcome RunPackagedProgram(const LaunchRequest& request, ProgramLaunch& launch,

@@ -1,5 +1,6 @@
 #include "catalogue.h"
 
+#include "errors.h"
 #include "format.h"
 #include "path_text.h"
 #include "record_reader.h"
@@ -36,28 +37,52 @@ void Catalogue::Reset() {
   Files.assign(1, FileList());
 }
 
-bool ReadCatalogueRecords(ByteSource& source, const PackageHeader& header, Catalogue& catalogue,
-                          const FolderRecordHandler& onFolder) {
-  catalogue.Reset();
-  source.Seek(header.CatalogueStart);
-  RecordReader reader(source, TruncatedPackageError::Region::Catalogue);
+bool WalkCatalogueRecords(ByteSource& source, const PackageHeader& header,
+                          const CatalogueRecordVisitor& visit) {
+  // No record reaches into the trailer.
+  LimitedSource package(source, header.TrailerStart > 0 ? header.TrailerStart : source.Size());
+  package.Seek(header.CatalogueStart);
+  RecordReader reader(package, TruncatedPackageError::Region::Catalogue);
+  std::int64_t totalSize = 0;
+  CatalogueRecord record;
   // A record that begins before DataStart is read whole, even if it runs past it.
-  while (source.Position() < header.DataStart) {
-    const std::uint8_t tag = reader.Byte();
-    if (tag == kFileRecord) {
-      std::string name = reader.Text();
-      const std::int32_t size = reader.Int32();
-      const std::int32_t age = reader.Int32();
-      catalogue.Files.back().AddEntry(std::move(name), size, age);
-    } else if (tag == kFolderRecord) {
-      const std::string path = reader.Text();
-      catalogue.Folders.push_back(JoinPath<char>(path, {}));
-      if (onFolder && !onFolder(path)) return false;
-      catalogue.Files.emplace_back();
+  while (package.Position() < header.DataStart) {
+    record.tag = reader.Byte();
+    if (record.tag == kFileRecord) {
+      record.text = reader.Text();
+      record.size = reader.Int32();
+      record.age = reader.Int32();
+      if (record.size < 0) throw PackageError("a file record has a negative size");
+      // RequiredBytes, the sum of all sizes, is a signed 32-bit value.
+      totalSize += record.size;
+      if (totalSize > kMaxPackageSize) {
+        throw PackageError("the file sizes of the catalogue add up to more than 2 GiB");
+      }
+      if (!visit(record)) return false;
+    } else if (record.tag == kFolderRecord) {
+      record.text = reader.Text();
+      record.size = record.age = 0;
+      if (!visit(record)) return false;
     }
     // Any other tag is a one-byte record with nothing in it.
   }
   return true;
+}
+
+bool ReadCatalogueRecords(ByteSource& source, const PackageHeader& header, Catalogue& catalogue,
+                          const FolderRecordHandler& onFolder) {
+  catalogue.Reset();
+  // The lists grow one record at a time; nothing is reserved from what the package claims.
+  return WalkCatalogueRecords(source, header, [&](const CatalogueRecord& record) {
+    if (record.tag == kFileRecord) {
+      catalogue.Files.back().AddEntry(record.text, record.size, record.age);
+      return true;
+    }
+    catalogue.Folders.push_back(JoinPath<char>(record.text, {}));
+    if (onFolder && !onFolder(record.text)) return false;
+    catalogue.Files.emplace_back();
+    return true;
+  });
 }
 
 }  // namespace quillspan

@@ -41,13 +41,31 @@ struct Catalogue {
   void Reset();
 };
 
+// One file or folder record as stored: a file's name, size and age, or a folder's path.
+struct CatalogueRecord {
+  std::uint8_t tag = 0;  // kFileRecord or kFolderRecord
+  std::string text;
+  std::int32_t size = 0;
+  std::int32_t age = 0;
+};
+
+// Reads the records from header.CatalogueStart while the position is before
+// header.DataStart, handing each file and folder record to visit, which returns false to
+// stop. Keeps nothing itself, so a reader that needs no lists (list) uses memory of one
+// record, however long the catalogue. Returns false when visit stopped it. Throws as
+// ReadCatalogueRecords does. Leaves source where the last record read ends.
+using CatalogueRecordVisitor = std::function<bool(const CatalogueRecord&)>;
+bool WalkCatalogueRecords(ByteSource& source, const PackageHeader& header,
+                          const CatalogueRecordVisitor& visit);
+
 // Called for each folder record with the record's path as stored, after its Folders
 // entry was appended and before its FileList is. Returns false to stop reading.
 using FolderRecordHandler = std::function<bool(const std::string& recordPath)>;
 
 // Reads the records from header.CatalogueStart while the position is before
 // header.DataStart, into catalogue (which is Reset first). Returns false when onFolder
-// stopped it. Throws TruncatedPackageError when the file ends inside the catalogue.
+// stopped it. Throws TruncatedPackageError when the package ends inside the catalogue (at its trailer),
+// PackageError for a negative size or sizes that add up past 2 GiB.
 // Leaves source where the catalogue ends.
 bool ReadCatalogueRecords(ByteSource& source, const PackageHeader& header, Catalogue& catalogue,
                           const FolderRecordHandler& onFolder);

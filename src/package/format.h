@@ -15,7 +15,10 @@
 //                      1 path:str                       a folder (relative, '\'-separated)
 //                      any other byte                   skipped
 //   DataStart        one zlib stream: every file body, in record order
-//   file size - 4    trailer: HeaderOffset i32
+//                    0-7 zero bytes, so the package's length is a multiple of 8
+//   end - 4          trailer: HeaderOffset i32
+//   end              a signature's certificate table, or the end of the file
+//                    (signed_image.h)
 //
 // Integers are little-endian and read as signed 32-bit; str is a length byte (0-255)
 // followed by that many bytes of ANSI text, no terminator. Ages are MS-DOS local times.
@@ -35,6 +38,10 @@ inline constexpr std::uint8_t kFileRecord = 0;
 inline constexpr std::uint8_t kFolderRecord = 1;
 
 inline constexpr std::size_t kTrailerSize = 4;
+// The packer pads packages to a multiple of this with zero bytes before the trailer, as
+// Authenticode wants of a file before its certificate table; readers accept up to
+// kPackageAlignment - 1 zero bytes between the end of the zlib stream and the trailer.
+inline constexpr std::int64_t kPackageAlignment = 8;
 inline constexpr std::size_t kMaxTextLength = 255;
 
 // Compressed input is taken in pieces of this size; one progress notice per piece.

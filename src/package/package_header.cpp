@@ -1,8 +1,11 @@
 #include "package_header.h"
 
+#include <optional>
+
 #include "errors.h"
 #include "format.h"
 #include "record_reader.h"
+#include "signed_image.h"
 
 namespace quillspan {
 namespace {
@@ -16,24 +19,24 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace
-
-void ParsePackageHeader(ByteSource& source, PackageHeader& header) {
-  using Region = TruncatedPackageError::Region;
-  using Cause = TruncatedPackageError::Cause;
-  RecordReader trailer(source, Region::Trailer);
-  const std::int64_t size = source.Size();
-  if (size < static_cast<std::int64_t>(kTrailerSize)) {
-    throw TruncatedPackageError(Cause::FileTooShort, Region::Trailer);
+// Reads the package whose last byte lies just before `end`; returns its HeaderOffset.
+std::int32_t ParseWithTrailerBefore(ByteSource& source, std::int64_t end, PackageHeader& header) {
+  if (end < static_cast<std::int64_t>(kTrailerSize)) {
+    throw TruncatedPackageError(TruncatedPackageError::Cause::FileTooShort, TruncatedPackageError::Region::Trailer);
   }
-  source.Seek(size - static_cast<std::int64_t>(kTrailerSize));
-  const std::int32_t headerOffset = trailer.Int32();
+  const std::int64_t trailerStart = end - static_cast<std::int64_t>(kTrailerSize);
+  source.Seek(trailerStart);
+  const std::int32_t headerOffset = RecordReader(source, TruncatedPackageError::Region::Trailer).Int32();
+  if (headerOffset <= 0 || headerOffset >= trailerStart) {
+    throw PackageError("the trailer points outside the package");
+  }
 
-  RecordReader reader(source, Region::Header);
-  if (headerOffset < 0) throw TruncatedPackageError(Cause::TrailerBeforeStart, Region::Trailer);
-  source.Seek(headerOffset);
+  // Nothing of the header is taken from the trailer's bytes or what lies behind them.
+  LimitedSource package(source, trailerStart);
+  RecordReader reader(package, TruncatedPackageError::Region::Header);
+  package.Seek(headerOffset);
   header.DataStart = reader.Int32();
-  const std::int64_t rewindPoint = source.Position();
+  const std::int64_t rewindPoint = package.Position();
 
   // The tag is optional: a byte 7 followed by "version" in any case. Anything else was the
   // first byte of RequiredBytes, so go back.
@@ -47,7 +50,7 @@ void ParsePackageHeader(ByteSource& source, PackageHeader& header) {
       tagged = true;
     }
   }
-  if (!tagged) source.Seek(rewindPoint);
+  if (!tagged) package.Seek(rewindPoint);
   if (header.FormatVersion == kVersionWithWait) header.WaitForProgram = reader.Byte();
 
   header.RequiredBytes = reader.Int32();
@@ -60,7 +63,70 @@ void ParsePackageHeader(ByteSource& source, PackageHeader& header) {
   const std::string folder = reader.Text();
   header.DefaultFolder = folder.size() > 1 ? folder.substr(1) : std::string();
   header.Title = reader.Text();
-  header.CatalogueStart = static_cast<std::int32_t>(source.Position());
+  header.CatalogueStart = static_cast<std::int32_t>(package.Position());
+  header.TrailerStart = trailerStart;
+
+  // Every later reader trusts these bounds: the catalogue lies between the header and the
+  // payload, and the payload has at least one byte before the trailer.
+  if (header.DataStart < header.CatalogueStart) {
+    throw PackageError("the payload would begin inside the header or before it");
+  }
+  if (header.DataStart >= trailerStart) {
+    throw PackageError("the payload would begin at or behind the trailer");
+  }
+  return headerOffset;
+}
+
+// The number of zero bytes (at most 7) just before end: a signing tool's padding, or the
+// last bytes of a trailer whose HeaderOffset is small.
+int ZerosBefore(ByteSource& source, std::int64_t end) {
+  constexpr int kMaxPadding = 7;
+  const std::int64_t from = end > kMaxPadding ? end - kMaxPadding : 0;
+  unsigned char bytes[kMaxPadding];
+  source.Seek(from);
+  const auto got = static_cast<std::int64_t>(
+      RecordReader(source, TruncatedPackageError::Region::Trailer).ReadUpTo(bytes, static_cast<std::size_t>(end - from)));
+  int zeros = 0;
+  while (zeros < got && bytes[got - 1 - zeros] == 0) ++zeros;
+  return zeros;
+}
+
+}  // namespace
+
+void ParsePackageHeader(ByteSource& source, PackageHeader& header) {
+  const SignedImageEnd image = FindSignedImageEnd(source);
+  const int zeros = image.hasCertificate ? ZerosBefore(source, image.end) : 0;
+  if (zeros == 0) {
+    ParseWithTrailerBefore(source, image.end, header);
+    return;
+  }
+  // A package that was not padded to 8 bytes before it was signed ends before the signing
+  // tool's zero padding, but a trailer may end in zero bytes itself (a small HeaderOffset
+  // always does). Each possible end is read; the one whose header begins where the stub's
+  // image ends, as the packer writes it, is taken, else the first that holds together.
+  // The packer pads its packages, so for them nothing is skipped.
+  std::optional<PackageHeader> firstWhole;
+  for (int skipped = 0; skipped <= zeros; ++skipped) {
+    PackageHeader attempt;
+    attempt.ExePath = header.ExePath;
+    std::int32_t headerOffset = 0;
+    try {
+      headerOffset = ParseWithTrailerBefore(source, image.end - skipped, attempt);
+    } catch (const PackageError&) {
+      continue;
+    }
+    if (headerOffset == image.sectionsEnd) {
+      header = std::move(attempt);
+      return;
+    }
+    if (!firstWhole) firstWhole = std::move(attempt);
+  }
+  if (firstWhole) {
+    header = std::move(*firstWhole);
+    return;
+  }
+  // None holds together: report what the reading without skipping finds.
+  ParseWithTrailerBefore(source, image.end, header);
 }
 
 }  // namespace quillspan

@@ -24,12 +24,19 @@ struct PackageHeader {
   std::string DefaultFolder;        // the stored text less its first character
   std::string Title;
   std::int32_t CatalogueStart = 0;
+  // Where the trailer begins: the payload, with any padding behind its zlib stream, ends
+  // here. Worked out from the end of the signed image, not from the file's size.
+  std::int64_t TrailerStart = 0;
   bool ProgramFieldIsNono = false;  // the package names no program at all
 };
 
-// Fills header (all but ExePath) from the trailer and header of source. Fields read before
-// a failure keep their values. Throws TruncatedPackageError when the trailer or header is cut off
-// by the end of the file, ReadError when the source fails. Values are taken as read.
+// Fills header (all but ExePath) from the trailer and header of source. The trailer is the
+// last 4 bytes of the package, which ends where a signature's certificate table begins
+// (signed_image.h), or else at the end of the file. Fields read before a failure keep their
+// values. Throws TruncatedPackageError when the trailer or header is cut off, PackageError when the
+// trailer or the header's offsets do not describe a package that fits in the file
+// (HeaderOffset not in 1 .. TrailerStart - 1, DataStart before CatalogueStart or not before
+// the trailer) or bytes follow a certificate table, ReadError when the source fails.
 void ParsePackageHeader(ByteSource& source, PackageHeader& header);
 
 }  // namespace quillspan

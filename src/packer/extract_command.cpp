@@ -64,8 +64,7 @@ class Extractor {
     }
     // The payload begins at DataStart, even after a catalogue record that ran past it.
     package_.source.Seek(package_.header.DataStart);
-    LimitedSource payload(package_.source,
-                          package_.source.Size() - static_cast<std::int64_t>(kTrailerSize));
+    LimitedSource payload(package_.source, package_.header.TrailerStart);
     PayloadWalk walk(payload, c);
     ProgressBar bar(total, "extraindo");
     std::size_t count = 0;

@@ -9,9 +9,9 @@
 #include "file_time.h"
 #include "link_check.h"
 #include "package/format.h"
+#include "package/safe_names.h"
 #include "packer_error.h"
 #include "utf8_path.h"
-#include "windows_names.h"
 
 namespace quillspan::packer {
 namespace {
@@ -76,7 +76,7 @@ class Scanner {
       } else if (status.type() != std::filesystem::file_type::regular) {
         throw PackerError("não é um arquivo nem uma pasta: " + Quoted(entryShown));
       }
-      if (!WindowsAcceptsName(e.name)) {
+      if (!IsSafeFileName<char>(e.name)) {
         throw PackerError("o Windows não aceita o nome " + Quoted(entryShown));
       }
       entries.push_back(std::move(e));

@@ -3,6 +3,8 @@
 #include "code_page.h"
 #include "commands.h"
 #include "package/dos_time.h"
+#include "package/format.h"
+#include "package/path_text.h"
 #include "package_reading.h"
 #include "utf8_path.h"
 
@@ -21,8 +23,13 @@ std::string DateText(std::int32_t age) {
 
 int RunList(const ListOptions& o) {
   CodePage codePage(o.codePage);
-  const auto package = OpenPackage(PathFromUtf8(o.package));
+  // The catalogue is walked, never held: a catalogue of millions of tiny records costs no
+  // more memory than one of a few. The first walk finds its end and any fault before
+  // anything is printed.
+  const auto package = OpenPackageHeader(PathFromUtf8(o.package));
   const PackageHeader& h = package->header;
+  WalkCatalogueRecords(package->source, h, [](const CatalogueRecord&) { return true; });
+  const std::int64_t catalogueEnd = package->source.Position();
   const std::string program =
       h.ProgramFieldIsNono ? "(nenhum)" : "\"" + Shown(codePage, h.LaunchName) + "\"";
 
@@ -33,21 +40,21 @@ int RunList(const ListOptions& o) {
   std::printf("Versão do formato: %d\n", h.FormatVersion);
   std::printf("Espaço necessário: %ld bytes\n", static_cast<long>(h.RequiredBytes));
   std::printf("Catálogo: %ld a %ld; dados desde %ld\n", static_cast<long>(h.CatalogueStart),
-              static_cast<long>(package->catalogueEnd), static_cast<long>(h.DataStart));
+              static_cast<long>(catalogueEnd), static_cast<long>(h.DataStart));
   std::printf("\n%12s  %-19s  %s\n", "Tamanho", "Data", "Caminho");
 
-  const Catalogue& c = package->catalogue;
-  for (std::size_t folder = 0; folder < c.Folders.size(); ++folder) {
-    const std::string folderText = Shown(codePage, c.Folders[folder]);
-    if (folder > 0) std::printf("%12s  %-19s  %s\n", "<pasta>", "", folderText.c_str());
-    if (folder >= c.Files.size()) continue;
-    const FileList& files = c.Files[folder];
-    for (std::size_t i = 0; i < files.Count(); ++i) {
-      std::printf("%12ld  %-19s  %s%s\n", static_cast<long>(files[i].Size),
-                  DateText(files[i].DosTime).c_str(), folderText.c_str(),
-                  Shown(codePage, files[i].Name).c_str());
+  std::string folderText;  // the root's is empty
+  WalkCatalogueRecords(package->source, h, [&](const CatalogueRecord& record) {
+    if (record.tag == kFolderRecord) {
+      folderText = Shown(codePage, JoinPath<char>(record.text, {}));
+      std::printf("%12s  %-19s  %s\n", "<pasta>", "", folderText.c_str());
+    } else {
+      std::printf("%12ld  %-19s  %s%s\n", static_cast<long>(record.size),
+                  DateText(record.age).c_str(), folderText.c_str(),
+                  Shown(codePage, record.text).c_str());
     }
-  }
+    return true;
+  });
   return 0;
 }
 

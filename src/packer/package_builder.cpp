@@ -85,6 +85,13 @@ void WritePackage(const ScannedTree& tree, const PackageTexts& texts, std::strin
   }
   std::string tail;
   deflater.Finish(tail);
+  // Zero bytes between the zlib stream and the trailer make the package a multiple of 8
+  // bytes long: a signing tool then adds its certificate table right behind the trailer,
+  // with no padding of its own that a reader would have to tell from the trailer's bytes.
+  const std::int64_t unpadded = out.Size() + static_cast<std::int64_t>(tail.size() + kTrailerSize);
+  tail.append(static_cast<std::size_t>((kPackageAlignment - unpadded % kPackageAlignment) %
+                                       kPackageAlignment),
+              '\0');
   AppendInt32(tail, static_cast<std::int32_t>(stub.size()));
   CheckPackageSize(out.Size() + static_cast<std::int64_t>(tail.size()));
   out.Write(tail);

@@ -5,9 +5,14 @@
 
 namespace quillspan::packer {
 
-std::unique_ptr<OpenedPackage> OpenPackage(const std::filesystem::path& path) {
+std::unique_ptr<OpenedPackage> OpenPackageHeader(const std::filesystem::path& path) {
   auto package = std::make_unique<OpenedPackage>(path);
   ParsePackageHeader(package->source, package->header);
+  return package;
+}
+
+std::unique_ptr<OpenedPackage> OpenPackage(const std::filesystem::path& path) {
+  auto package = OpenPackageHeader(path);
   ReadCatalogueRecords(package->source, package->header, package->catalogue, {});
   package->catalogueEnd = package->source.Position();
   return package;
@@ -38,9 +43,6 @@ void CheckCatalogueIsSafe(const Catalogue& catalogue, CodePage& codePage) {
       if (!IsSafeFileName<char>(name)) {
         throw PackerError("o catálogo tem um nome de arquivo que sairia do destino: \"" + path +
                           name + "\"");
-      }
-      if (files[i].Size < 0) {
-        throw PackerError("o catálogo dá um tamanho negativo a \"" + path + name + "\"");
       }
     }
   }

@@ -23,6 +23,9 @@ struct OpenedPackage {
 // Throws PackerError when the file cannot be opened, a package error when it is cut off.
 std::unique_ptr<OpenedPackage> OpenPackage(const std::filesystem::path& path);
 
+// The header alone, for a reader that walks the catalogue itself; catalogue stays empty.
+std::unique_ptr<OpenedPackage> OpenPackageHeader(const std::filesystem::path& path);
+
 // A catalogue text (folder path or file name) as the user sees it.
 std::string Shown(CodePage& codePage, const std::string& text);
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "commands.h"
@@ -5,6 +6,7 @@
 #include "package/format.h"
 #include "package/payload_walk.h"
 #include "package_error_text.h"
+#include "package/record_reader.h"
 #include "package_reading.h"
 #include "packer_error.h"
 #include "progress_bar.h"
@@ -20,8 +22,16 @@ std::string ShownFile(const Catalogue& c, const PayloadWalk& walk, CodePage& cod
   return Shown(codePage, c.Folders[walk.FolderIndex()] + walk.File().Name);
 }
 
+bool AllZero(ByteSource& source, std::int64_t from, std::int64_t to) {
+  char bytes[kPackageAlignment];
+  const auto count = static_cast<std::size_t>(to - from);
+  source.Seek(from);
+  if (RecordReader(source, TruncatedPackageError::Region::Trailer).ReadUpTo(bytes, count) != count) return false;
+  return std::all_of(bytes, bytes + count, [](char c) { return c == 0; });
+}
+
 // Every body must come out whole, then the zlib stream must end (its Adler-32 checked)
-// exactly where the trailer begins.
+// where the trailer begins, or before it with nothing but the packer's zero padding between.
 void CheckPayload(OpenedPackage& package, CodePage& codePage) {
   const PackageHeader& h = package.header;
   const Catalogue& c = package.catalogue;
@@ -31,7 +41,7 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage) {
   }
 
   package.source.Seek(h.DataStart);
-  const std::int64_t trailer = package.source.Size() - static_cast<std::int64_t>(kTrailerSize);
+  const std::int64_t trailer = h.TrailerStart;
   LimitedSource payload(package.source, trailer);
   PayloadWalk walk(payload, c);
   ProgressBar bar(total, "verificando");
@@ -59,7 +69,8 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage) {
     throw PackerError("os dados comprimidos acabam antes do seu fim");
   }
   const std::int64_t end = h.DataStart + walk.CompressedLength();
-  if (end != trailer) {
+  if (end > trailer || trailer - end >= kPackageAlignment ||
+      !AllZero(package.source, end, trailer)) {
     throw PackerError("os dados comprimidos terminam em " + Number(end) +
                       ", mas o marcador final começa em " + Number(trailer));
   }

@@ -323,15 +323,20 @@ TEST_F(ExtractActionTest, DeclinedChecksLeaveThePreviousRunsValues) {
 
 TEST_F(ExtractActionTest, BrokenPackagesEndInMessage14) {
   TestPackage cutCatalogue;
-  cutCatalogue.File("a", "1");
-  cutCatalogue.dataStart = 1 << 20;  // the catalogue would run on past the end of the file
+  cutCatalogue.File("a", "1").File("b", "2");
   TestPackage fine;
   fine.File("a", "1");
   const struct {
     const char* name;
     std::function<void()> setUp;
   } cases[] = {
-      {"catalogue cut off by the end of the file", [&] { Use(cutCatalogue); }},
+      {"catalogue cut off by the end of the file",
+       [&] {
+         // Whole when its header was read at start-up, cut inside the catalogue since.
+         Use(cutCatalogue);
+         test::WriteFileBytes(header.ExePath,
+                              cutCatalogue.Bytes().substr(0, header.CatalogueStart + 5));
+       }},
       {"package file gone",
        [&] {
          Use(fine);

@@ -106,22 +106,42 @@ TEST(Catalogue, RecordBeginningBeforeDataStartIsReadWhole) {
                                catalogueStart + EncodeFileRecord("long-name.txt", 7, 9).size()));
 }
 
-// DataStart beyond the end of the file: the records run into the payload, the trailer and
-// then the end, which must end the reading with an error instead of looping there.
-TEST(Catalogue, CatalogueCutOffByTheEndIsTruncated) {
+// A last record that begins before DataStart but is cut off by the trailer: the trailer's
+// bytes are never read as the record's, and the reading ends with an error instead of
+// looping there. A DataStart past the end is refused with the header already.
+TEST(Catalogue, CatalogueCutOffByTheTrailerIsTruncated) {
   const std::string records = EncodeFolderRecord("a") + EncodeFileRecord("f", 1, 1);
-  for (std::int32_t dataStart : {4000, 0x7FFFFFFF}) {
+  StoredHeader h;
+  const std::size_t catalogueStart = kStub.size() + EncodeHeader(h).size();
+  // Cut by 4, the trailer's 4 bytes would complete the last record exactly.
+  for (std::size_t cutBy : {4, 5, 9}) {
     for (std::size_t step : {std::size_t(1 << 20), std::size_t(1)}) {
-      SCOPED_TRACE(testing::Message() << dataStart << ", step " << step);
-      StoredHeader h;
-      h.DataStart = dataStart;
-      const std::string file = test::RawPackage(kStub, h, records, "");
-      EXPECT_THROW(Read(file, step), TruncatedPackageError);
-      // Cut inside the last record as well.
-      const std::string cut = test::RawPackage(kStub, h, records.substr(0, records.size() - 5), "");
-      EXPECT_THROW(Read(cut, step), TruncatedPackageError);
+      SCOPED_TRACE(testing::Message() << "cut by " << cutBy << ", step " << step);
+      const std::string kept = records.substr(0, records.size() - cutBy);
+      h.DataStart = static_cast<std::int32_t>(catalogueStart + kept.size() - 1);
+      EXPECT_THROW(Read(test::RawPackage(kStub, h, kept, ""), step), TruncatedPackageError);
     }
   }
+  for (std::int32_t dataStart : {4000, 0x7FFFFFFF}) {
+    h.DataStart = dataStart;
+    EXPECT_THROW(Read(test::RawPackage(kStub, h, records, "")), PackageError);
+  }
+}
+
+// Sizes the packer never writes and no reader can honour.
+TEST(Catalogue, NegativeSizesAndSizesPastTwoGigabytesAreRefused) {
+  const std::string rows[] = {
+      EncodeFileRecord("n", -1, 0),
+      EncodeFileRecord("a", 5, 0) + EncodeFolderRecord("x") + EncodeFileRecord("n", INT32_MIN, 0),
+      EncodeFileRecord("a", 0x7FFFFFFF, 0) + EncodeFileRecord("b", 1, 0),
+      EncodeFileRecord("a", 0x40000000, 0) + EncodeFileRecord("b", 0x40000000, 0),
+  };
+  for (const std::string& records : rows) {
+    EXPECT_THROW(Read(Package(records)), PackageError);
+  }
+  const CatalogueRead r = Read(Package(EncodeFileRecord("a", 0x7FFFFFFE, 0) +
+                                       EncodeFileRecord("b", 1, 0) + EncodeFileRecord("c", 0, 0)));
+  EXPECT_EQ(Names(r.catalogue.Files[0]), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 TEST(Catalogue, FolderHandlerCanStopTheReading) {

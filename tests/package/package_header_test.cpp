@@ -67,9 +67,8 @@ const HeaderCase kHeaderCases[] = {
      [](Expected& e) {
        e.FormatVersion = 0, e.WaitForProgram = 0, e.RequiredBytes = 7, e.LaunchName = "version";
      }},
-    {"negative values are kept as read",
-     [](StoredHeader& h) { h.DataStart = -5, h.RequiredBytes = -1; },
-     [](Expected& e) { e.DataStart = -5, e.RequiredBytes = -1; }},
+    {"negative required bytes are kept as read", [](StoredHeader& h) { h.RequiredBytes = -1; },
+     [](Expected& e) { e.RequiredBytes = -1; }},
     {"nono names no program", [](StoredHeader& h) { h.Program = "nono"; },
      [](Expected& e) { e.LaunchName = "", e.ProgramFieldIsNono = true; }},
     {"NONO is a program name", [](StoredHeader& h) { h.Program = "NONO"; },
@@ -98,7 +97,8 @@ TEST(PackageHeader, ReadsEveryHeaderShape) {
     c.store(stored);
     Expected e;
     c.expect(e);
-    const std::string file = test::RawPackage(kStub, stored, "", "");
+    // DataStart (1000) lies inside this payload, behind the longest header.
+    const std::string file = test::RawPackage(kStub, stored, "", std::string(1000, 'p'));
     for (std::size_t step : {std::size_t(1 << 20), std::size_t(1), std::size_t(3)}) {
       SCOPED_TRACE(std::string(c.what) + ", step " + std::to_string(step));
       ChunkedSource source(file, step);
@@ -114,6 +114,7 @@ TEST(PackageHeader, ReadsEveryHeaderShape) {
       EXPECT_EQ(h.Title, e.Title);
       EXPECT_EQ(h.CatalogueStart,
                 static_cast<std::int32_t>(kStub.size() + EncodeHeader(stored).size()));
+      EXPECT_EQ(h.TrailerStart, static_cast<std::int64_t>(file.size() - 4));
     }
   }
 }
@@ -142,10 +143,7 @@ std::string Behind(const std::string& header) {
 const TruncatedCase kTruncatedCases[] = {
     {"empty file", ""},
     {"trailer of 3 bytes", std::string("\x01\x02\x03", 3)},
-    {"trailer alone, pointing at itself", Int32Bytes(0)},
-    {"trailer pointing past the end", "abcdefgh" + Int32Bytes(400)},
-    {"trailer pointing before the start", "abcdefgh" + Int32Bytes(-8)},
-    {"data start cut", "ab" + Int32Bytes(4)},
+    {"header running into the trailer", "abcdefgh" + Int32Bytes(6)},
     {"version byte followed by the end", Behind(Int32Bytes(100) + "\x07"
                                                                   "version")},
     {"required bytes run into the end", Behind(Int32Bytes(100) + "\x07"
@@ -174,6 +172,166 @@ TEST(PackageHeader, FieldsReadBeforeAFailureKeepTheirValues) {
   EXPECT_EQ(h.RequiredBytes, 5);
   EXPECT_EQ(h.LaunchName, "");
   EXPECT_EQ(h.Title, "");
+}
+
+// Offsets that do not describe a package inside the file are refused before any reader
+// relies on them.
+TEST(PackageHeader, OffsetsOutsideThePackageAreRefused) {
+  // A stub of 0x41 bytes, a header whose DataStart is given, then 40 bytes of payload.
+  auto package = [](std::int32_t dataStart, std::int32_t headerOffset = 0x41) {
+    StoredHeader h = BaseHeader();
+    h.DataStart = dataStart;
+    return std::string(0x41, 'S') + EncodeHeader(h) + std::string(40, 'p') +
+           Int32Bytes(headerOffset);
+  };
+  const std::int32_t catalogueStart =
+      0x41 + static_cast<std::int32_t>(EncodeHeader(BaseHeader()).size());
+  const std::int32_t trailerStart = catalogueStart + 40;
+  struct Row {
+    const char* what;
+    std::string file;
+  };
+  const Row rows[] = {
+      {"trailer alone, pointing at itself", Int32Bytes(0)},
+      {"header offset of 0", package(catalogueStart, 0)},
+      {"header offset before the start", package(catalogueStart, -8)},
+      {"trailer pointing at itself", package(catalogueStart, trailerStart)},
+      {"trailer pointing past the end", package(catalogueStart, trailerStart + 400)},
+      {"data start cut", "ab" + Int32Bytes(4)},
+      {"data start inside the header", package(0x41 + 4)},
+      {"data start one before the catalogue", package(catalogueStart - 1)},
+      {"negative data start", package(-5)},
+      {"data start at the trailer", package(trailerStart)},
+      {"data start past the end", package(trailerStart + 100)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    MemorySource source(row.file);
+    PackageHeader h;
+    EXPECT_THROW(ParsePackageHeader(source, h), PackageError);
+  }
+  // The bounds themselves are a package: an empty catalogue, a payload up to the trailer.
+  for (std::int32_t dataStart : {catalogueStart, trailerStart - 1}) {
+    const std::string file = package(dataStart);
+    MemorySource source(file);
+    PackageHeader h;
+    ParsePackageHeader(source, h);
+    EXPECT_EQ(h.DataStart, dataStart);
+  }
+}
+
+// The headers of a PE32+ image of 0x400 bytes with one section whose raw data fills
+// 0x200-0x400, as a stand-in for the stub; its security directory names a certificate
+// table at `address` of `length` bytes.
+constexpr std::size_t kPeStubSize = 0x400;
+constexpr std::size_t kSecurityEntry = 0x58 + 112 + 4 * 8;
+
+void PutU32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string PeStub() {
+  std::string pe(kPeStubSize, '\0');
+  pe[0] = 'M', pe[1] = 'Z';
+  PutU32(pe, 0x3C, 0x40);
+  pe.replace(0x40, 4, std::string("PE\0\0", 4));
+  pe[0x44] = '\x64', pe[0x45] = '\x86';  // x86-64
+  pe[0x46] = 1;                          // one section
+  pe[0x54] = '\xF0';                     // SizeOfOptionalHeader: 240
+  pe[0x58] = '\x0B', pe[0x59] = 2;       // PE32+
+  PutU32(pe, 0x58 + 108, 16);            // NumberOfRvaAndSizes
+  const std::size_t section = 0x58 + 0xF0;
+  pe.replace(section, 5, ".text");
+  PutU32(pe, section + 16, 0x200);  // SizeOfRawData
+  PutU32(pe, section + 20, 0x200);  // PointerToRawData
+  return pe;
+}
+
+// A package behind the PE stub, `padding` zero bytes as a signing tool adds them, then a
+// certificate table named by the security directory.
+std::string Signed(std::size_t padding, std::string_view afterTable = "") {
+  StoredHeader h = BaseHeader();
+  std::string bytes = AssemblePackage(PeStub(), h, "", Compress("payload"));
+  bytes.append(padding, '\0');
+  const std::string table("\x18\0\0\0\0\x02\x02\0certificate-bytes", 25);
+  PutU32(bytes, kSecurityEntry, static_cast<std::uint32_t>(bytes.size()));
+  PutU32(bytes, kSecurityEntry + 4, static_cast<std::uint32_t>(table.size()));
+  return bytes + table + std::string(afterTable);
+}
+
+// A signed package ends where its certificate table begins, whether or not it was padded
+// before it was signed; its trailer ends in zero bytes (HeaderOffset 0x400), which must not
+// pass for the signing tool's padding.
+TEST(PackageHeader, SignedPackageEndsWhereItsCertificateTableBegins) {
+  const std::string unsignedPackage =
+      AssemblePackage(PeStub(), BaseHeader(), "", Compress("payload"));
+  for (std::size_t padding = 0; padding <= 7; ++padding) {
+    SCOPED_TRACE(testing::Message() << padding << " bytes of padding");
+    const std::string file = Signed(padding);
+    MemorySource source(file);
+    PackageHeader h;
+    ParsePackageHeader(source, h);
+    EXPECT_EQ(h.TrailerStart, static_cast<std::int64_t>(unsignedPackage.size() - 4));
+    EXPECT_EQ(h.Title, "Meu pacote");
+  }
+  // Unsigned, the same image ends at the end of the file.
+  MemorySource source(unsignedPackage);
+  PackageHeader h;
+  ParsePackageHeader(source, h);
+  EXPECT_EQ(h.TrailerStart, static_cast<std::int64_t>(unsignedPackage.size() - 4));
+}
+
+TEST(PackageHeader, BytesBehindACertificateTableAreRefused) {
+  const std::string good = Signed(0);
+  std::string cut = good;
+  cut.resize(cut.size() - 3);
+  std::string longer = good;
+  PutU32(longer, kSecurityEntry + 4, 4096);
+  for (const auto& [what, file] :
+       {std::pair<const char*, std::string>{"appended bytes", Signed(0, "appended")},
+        {"one appended byte", Signed(3, std::string(1, '\0'))},
+        {"table cut off", cut},
+        {"table longer than the file", longer}}) {
+    SCOPED_TRACE(what);
+    MemorySource source(file);
+    PackageHeader h;
+    EXPECT_THROW(ParsePackageHeader(source, h), PackageError);
+  }
+}
+
+// Headers that do not hold together say nothing about a signature: the file is read as
+// unsigned, its trailer in its last four bytes.
+TEST(PackageHeader, MalformedPeHeadersMeanUnsigned) {
+  struct Row {
+    const char* what;
+    std::function<void(std::string&)> spoil;
+  };
+  const Row rows[] = {
+      {"no MZ", [](std::string& b) { b[0] = 'X'; }},
+      {"PE header past the end", [](std::string& b) { PutU32(b, 0x3C, 0x7FFFFFF0); }},
+      {"PE header offset negative as signed", [](std::string& b) { PutU32(b, 0x3C, 0xFFFFFFFC); }},
+      {"no PE signature", [](std::string& b) { b[0x41] = 'X'; }},
+      {"unknown optional header", [](std::string& b) { b[0x58] = 0x0C; }},
+      {"four directories only", [](std::string& b) { PutU32(b, 0x58 + 108, 4); }},
+      {"optional header too short for the directory",
+       [](std::string& b) { b[0x54] = static_cast<char>(112 + 4 * 8); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    // The security directory names the last 8 bytes; read as unsigned, they are part of
+    // the package and its trailer is in the file's last 4 bytes.
+    StoredHeader h = BaseHeader();
+    std::string file = AssemblePackage(PeStub(), h, "", Compress("payload"));
+    const std::size_t size = file.size();
+    PutU32(file, kSecurityEntry, static_cast<std::uint32_t>(size - 8));
+    PutU32(file, kSecurityEntry + 4, 8);
+    row.spoil(file);
+    MemorySource source(file);
+    PackageHeader read;
+    ParsePackageHeader(source, read);
+    EXPECT_EQ(read.TrailerStart, static_cast<std::int64_t>(size - 4));
+    EXPECT_EQ(read.Title, "Meu pacote");
+  }
 }
 
 }  // namespace

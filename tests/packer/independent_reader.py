@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Reads a package made by `quillspan pack` with nothing but the format's description
-(trailer, header, catalogue, one zlib payload) and checks it against the packed folder.
+(trailer, header, catalogue, one zlib payload, zero padding) and checks it against the packed folder.
 
 Written apart from the C++ reader on purpose: a mistake shared by our writer and our
 reader would pass every round trip, but not this.
@@ -90,8 +90,12 @@ def parse(data):
     bodies = inflater.decompress(payload)
     if not inflater.eof:
         raise Fault("the zlib stream does not end before the trailer")
-    if inflater.unused_data:
-        raise Fault("%d bytes between the zlib stream and the trailer" % len(inflater.unused_data))
+    # The packer pads the package to a multiple of 8 bytes with zeros before the trailer.
+    padding = inflater.unused_data
+    if len(padding) > 7 or padding.strip(b"\0"):
+        raise Fault("%r between the zlib stream and the trailer" % padding)
+    if len(data) % 8:
+        raise Fault("the package is %d bytes long, not a multiple of 8" % len(data))
     return header, folders, files, bodies
 
 

@@ -161,6 +161,33 @@ TEST(PackRoundTrip, SameInputGivesTheSameBytes) {
   EXPECT_EQ(ReadBytes(temp / "um.exe"), ReadBytes(temp / "dois.exe"));
 }
 
+// Padded to 8 bytes before the trailer, so that a signing tool adds its certificate table
+// right behind the trailer; verify accepts the padding and nothing more.
+TEST(PackRoundTrip, PackagesArePaddedToEightBytesBeforeTheTrailer) {
+  TempFolder temp;
+  const Sample sample(temp);
+  WriteBytes(temp / "stub.bin", "MZ-outro-extrator");
+  for (const char* level : {"0", "1", "9"}) {
+    for (const bool ownStub : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "level " << level << (ownStub ? ", --stub" : ""));
+      const auto package = temp / "p.exe";
+      std::vector<std::string> args = {"pack",    Utf8FromPath(sample.input),
+                                       "-o",      Utf8FromPath(package),
+                                       "--title", "t",
+                                       "--level", level};
+      if (ownStub) args.insert(args.end(), {"--stub", temp.Text("stub.bin")});
+      ASSERT_EQ(RunQuillspan(args).exitCode, 0);
+      const std::string bytes = ReadBytes(package);
+      EXPECT_EQ(bytes.size() % 8, 0u);
+      FileSource source(package);
+      PackageHeader h;
+      ParsePackageHeader(source, h);
+      EXPECT_EQ(h.TrailerStart, static_cast<std::int64_t>(bytes.size() - 4));
+      EXPECT_EQ(RunQuillspan({"verify", Utf8FromPath(package)}).exitCode, 0);
+    }
+  }
+}
+
 TEST(PackRoundTrip, EmptyFolderMakesAnEmptyPackage) {
   TempFolder temp;
   std::filesystem::create_directories(temp / "nada");

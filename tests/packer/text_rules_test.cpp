@@ -1,4 +1,4 @@
-// The packer's small rules: code pages, case collisions, Windows names, the 2 GiB limit,
+// The packer's small rules: code pages, case collisions, the 2 GiB limit,
 // the command line, the progress line.
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include "packer/packer_error.h"
 #include "packer/progress_bar.h"
 #include "packer/size_limits.h"
-#include "packer/windows_names.h"
 
 namespace quillspan::packer {
 namespace {
@@ -61,16 +60,6 @@ TEST(CaseKey, MatchesNamesWindowsTakesForOne) {
   EXPECT_EQ(CaseKey("AÇÃO.txt"), CaseKey("ação.txt"));
   EXPECT_NE(CaseKey("acao.txt"), CaseKey("ação.txt"));
   EXPECT_NE(CaseKey("a"), CaseKey("b"));
-}
-
-TEST(WindowsNames, RefusesWhatWindowsCannotCreate) {
-  for (const char* good : {"leia.txt", "ação", ".config", "a b", "nulo.txt", "COM0", "LPT10"}) {
-    EXPECT_TRUE(WindowsAcceptsName(good)) << good;
-  }
-  for (const char* bad : {"a:b", "a\\b", "a*b", "a?b", "a|b", "a<b", "a>b", "a\"b", "a\tb",
-                          "ponto.", "espaço ", "CON", "nul.txt", "Com1", "lpt9.log", "aux"}) {
-    EXPECT_FALSE(WindowsAcceptsName(bad)) << bad;
-  }
 }
 
 // Two gigabytes cannot be packed for real in a test; the decision is taken here.

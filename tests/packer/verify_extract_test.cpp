@@ -2,7 +2,14 @@
 // would leave the destination and reports damaged payloads.
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "package/package_writer.h"
+#include "packer/embedded_stub.h"
 #include "packer_test_support.h"
 
 namespace quillspan::packer {
@@ -87,7 +94,15 @@ TEST(Verify, FindsEveryFault) {
   rows.push_back({"catalogue path leaving the destination", Assemble(unsafe), "sairia do destino"});
   Made negative = WellFormed();
   negative.catalogue += EncodeFileRecord("n", -1, 0);
-  rows.push_back({"negative size", Assemble(negative), "negativo"});
+  rows.push_back({"negative size", Assemble(negative), "negative size"});
+  rows.push_back(
+      {"eight zero bytes between payload and trailer",
+       good.substr(0, good.size() - 4) + std::string(8, '\0') + good.substr(good.size() - 4),
+       "marcador final"});
+  rows.push_back(
+      {"a zero and a one between payload and trailer",
+       good.substr(0, good.size() - 4) + std::string("\0\1", 2) + good.substr(good.size() - 4),
+       "marcador final"});
 
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -98,6 +113,166 @@ TEST(Verify, FindsEveryFault) {
     EXPECT_NE(outcome.err.find(row.reason), std::string::npos) << outcome.err;
   }
 }
+
+// Up to 7 zero bytes between the zlib stream and the trailer are the packer's padding.
+TEST(Verify, AcceptsZeroPaddingBeforeTheTrailer) {
+  const std::string good = Assemble(WellFormed());
+  for (std::size_t padding = 1; padding <= 7; ++padding) {
+    SCOPED_TRACE(padding);
+    TempFolder temp;
+    WriteBytes(temp / "p.exe", good.substr(0, good.size() - 4) + std::string(padding, '\0') +
+                                   good.substr(good.size() - 4));
+    const auto outcome = RunQuillspan({"verify", temp.Text("p.exe")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    ASSERT_EQ(RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(temp / "destino/sub/b.txt"), std::string(4097, 'b'));
+  }
+}
+
+void PutU32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t GetU32(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// What a signing tool does to a package behind the real stub, without the cryptography:
+// a certificate table appended and named by the PE security directory.
+std::string WithCertificateTable(std::string package) {
+  const std::size_t optional = GetU32(package, 0x3C) + 24;
+  const bool pe32Plus = static_cast<unsigned char>(package[optional + 1]) == 2;
+  const std::size_t entry = optional + (pe32Plus ? 112 : 96) + 4 * 8;
+  const std::string table = std::string("\x20\0\0\0\0\x02\x02\0", 8) + std::string(24, 'c');
+  PutU32(package, entry, static_cast<std::uint32_t>(package.size()));
+  PutU32(package, entry + 4, static_cast<std::uint32_t>(table.size()));
+  return package + table;
+}
+
+// Broken packages of every kind: each command that reads the broken part exits with 1 and
+// says why; extract writes nothing outside its destination. List reads no payload, so
+// faults there are verify's and extract's alone.
+TEST(BrokenPackages, EveryCommandRefusesThemClearly) {
+  const Made m = WellFormed();
+  StoredHeader h;
+  h.Title = "t";
+  h.RequiredBytes = static_cast<std::int32_t>(m.bodies.size());
+  const std::string good = Assemble(m);
+  const std::size_t dataStart = DataStart(good);
+  const std::size_t catalogueStart = dataStart - m.catalogue.size();
+  auto withTrailer = [&](std::int32_t headerOffset) {
+    std::string bytes = good;
+    PutU32(bytes, bytes.size() - 4, static_cast<std::uint32_t>(headerOffset));
+    return bytes;
+  };
+  auto withDataStart = [&](std::string bytes, std::size_t value) {
+    PutU32(bytes, 7, static_cast<std::uint32_t>(value));
+    return bytes;
+  };
+  // The catalogue's last record is cut by 4 bytes, and DataStart lies just before the trailer:
+  // only the trailer's 4 bytes could complete the record.
+  const std::string cutRecords = m.catalogue.substr(0, m.catalogue.size() - 4);
+  std::string cutCatalogue = AssemblePackage("MZ-stub", h, cutRecords, "");
+  cutCatalogue = withDataStart(cutCatalogue, cutCatalogue.size() - 5);
+  Made negative = m;
+  negative.catalogue += EncodeFileRecord("n", -7, 0);
+  Made overflow;
+  overflow.catalogue = EncodeFileRecord("a", 0x7FFFFFF0, 0) + EncodeFileRecord("b", 0x7FFFFFF0, 0);
+  overflow.bodies = "x";
+  const std::string payload = Compress(m.bodies);
+  std::string wrongCheck = good;
+  wrongCheck[wrongCheck.size() - 5] ^= 0x01;
+  Made more = m;
+  more.bodies += "more";
+  const std::string realStub(EmbeddedStub());
+  const std::string signedPackage =
+      WithCertificateTable(AssemblePackage(realStub, h, m.catalogue, payload));
+
+  struct Row {
+    const char* what;
+    std::string package;
+    std::string reason;         // every command that reads the broken part
+    std::string extractReason;  // extract's own wording, when it has one
+    bool listSeesIt = true;
+  };
+  const Row rows[] = {
+      {"trailer pointing past the end", withTrailer(static_cast<std::int32_t>(good.size() + 10)),
+       "trailer points outside", ""},
+      {"header offset of 0", withTrailer(0), "trailer points outside", ""},
+      {"header offset negative", withTrailer(-1), "trailer points outside", ""},
+      {"data start before the catalogue start", withDataStart(good, catalogueStart - 1),
+       "payload would begin inside the header", ""},
+      {"data start behind the trailer", withDataStart(good, good.size() + 100),
+       "payload would begin at or behind the trailer", ""},
+      {"catalogue cut off by the trailer", cutCatalogue, "o pacote está danificado", ""},
+      {"negative size", Assemble(negative), "negative size", ""},
+      {"sizes adding up past 32 bits", Assemble(overflow, 9, 0), "2 GiB", ""},
+      {"payload cut",
+       AssemblePackage("MZ-stub", h, m.catalogue, payload.substr(0, payload.size() / 2)),
+       "acabam antes", "truncado", false},
+      {"wrong check value", wrongCheck, "danificados", "danificado", false},
+      {"more data than the catalogue claims", Assemble(more), "mais bytes", "mais dados", false},
+      {"signed package with bytes appended", signedPackage + "appended", "certificate table", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder temp;
+    WriteBytes(temp / "p.exe", row.package);
+    const auto list = RunQuillspan({"list", temp.Text("p.exe")});
+    if (row.listSeesIt) {
+      EXPECT_EQ(list.exitCode, 1);
+      EXPECT_NE(list.err.find(row.reason), std::string::npos) << list.err;
+    } else {
+      EXPECT_EQ(list.exitCode, 0) << list.err;
+    }
+    const auto verify = RunQuillspan({"verify", temp.Text("p.exe")});
+    EXPECT_EQ(verify.exitCode, 1);
+    EXPECT_NE(verify.err.find(row.reason), std::string::npos) << verify.err;
+    const auto extract = RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")});
+    EXPECT_EQ(extract.exitCode, 1);
+    const std::string& extractReason = row.extractReason.empty() ? row.reason : row.extractReason;
+    EXPECT_NE(extract.err.find(extractReason), std::string::npos) << extract.err;
+    for (const std::string& entry : test::Listing(temp.path())) {
+      EXPECT_TRUE(entry == "p.exe" || entry.starts_with("destino/")) << entry;
+    }
+  }
+
+  // The same package, signed and nothing appended, is whole.
+  TempFolder temp;
+  WriteBytes(temp / "p.exe", signedPackage);
+  const auto verify = RunQuillspan({"verify", temp.Text("p.exe")});
+  EXPECT_EQ(verify.exitCode, 0) << verify.err;
+}
+
+#ifdef __linux__
+// A catalogue of 2 million 2-byte folder records: list walks it and keeps none of them, so
+// its memory does not grow with the number of records (held in lists, they took ~110 MB).
+TEST(List, MemoryDoesNotGrowWithTheCatalogue) {
+  TempFolder temp;
+  {
+    StoredHeader h;
+    h.Title = "t";
+    std::string records;
+    for (int i = 0; i < 2000000; ++i) records += EncodeFolderRecord("");
+    WriteBytes(temp / "p.exe", AssemblePackage("MZ-stub", h, records, Compress("")));
+  }
+  rusage self{};
+  getrusage(RUSAGE_SELF, &self);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!std::freopen("/dev/null", "w", stdout)) _exit(3);
+    _exit(RunCommandLine({"list", temp.Text("p.exe")}));
+  }
+  int status = 0;
+  rusage used{};
+  ASSERT_EQ(wait4(child, &status, 0, &used), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_LT(used.ru_maxrss, self.ru_maxrss + 24 * 1024) << "KB";
+}
+#endif
 
 TEST(Verify, EveryCutOfAPackageIsAnError) {
   const std::string good = Assemble(WellFormed());
