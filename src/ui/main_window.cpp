@@ -22,7 +22,7 @@ constexpr double kMegabyte = 1048576.0;
 
 }  // namespace
 
-MainWindow::MainWindow(std::wstring exePath)
+MainWindow::MainWindow(std::wstring exePath, WaitServices waitServices)
     : Form({.className = L"TfmSelf",
             .caption = L"Auto-Descompressor - Velmorand",
             .clientWidth = kClientWidth,
@@ -30,6 +30,7 @@ MainWindow::MainWindow(std::wstring exePath)
             .border = win::FormBorder::Single,
             .minimizeBox = true,
             .fontRule = win::FontRule::MainWindow}),
+      launch_(waitServices),
       screen_(*this) {
   header_.ExePath = std::move(exePath);
 }
@@ -124,7 +125,9 @@ void MainWindow::OnExtractClicked() {
     DestroyWindow(Handle());
     return;
   }
-  EnterPhase(Phase::Idle);
+  // A started program whose end cannot be awaited counts as running from now on: the
+  // window offers only closing, with message 34.
+  EnterPhase(launch_.WaitLost ? Phase::Waiting : Phase::Idle);
 }
 
 void MainWindow::RunPackagedProgramStep() {
@@ -151,6 +154,7 @@ void MainWindow::RunPackagedProgramStep() {
       CloseAfterProgram();
       break;
     case LaunchEnd::WaitLeft:
+    case LaunchEnd::WaitLost:
       break;
   }
 }
@@ -163,7 +167,8 @@ void MainWindow::CloseAfterProgram() {
 }
 
 bool MainWindow::CloseAllowed() {
-  if (launch_.WaitThreadStarted() && !launch_.ProgramFinished) {
+  // A program being awaited, or one whose wait was lost and that may still run.
+  if ((launch_.WaitThreadStarted() || launch_.WaitLost) && !launch_.ProgramFinished) {
     return screen_.ShowMessage(message::kConfirmQuitWhileWaiting, {}) == IDYES;
   }
   if (!launch_.ProgramFinished) return true;
@@ -189,7 +194,7 @@ void MainWindow::RequestClose() {
 }
 
 void MainWindow::CloseNow() {
-  if (phase_ != Phase::Idle) {
+  if (state_.ActionInProgress) {
     closePending_ = true;  // OnExtractClicked destroys the window when the action returns
     return;
   }

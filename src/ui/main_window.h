@@ -35,8 +35,9 @@ class MainWindow : public win::Form {
     kCancelButton = IDCANCEL,
   };
 
-  // exePath: the package file, which is the running executable itself.
-  explicit MainWindow(std::wstring exePath);
+  // exePath: the package file, which is the running executable itself. waitServices: the
+  // system calls of the wait for the packaged program (tests make them fail).
+  explicit MainWindow(std::wstring exePath, WaitServices waitServices = SystemWaitServices());
   ~MainWindow() override;
 
   dirtree::FolderTree& Tree() { return *folderTree_; }
@@ -64,7 +65,8 @@ class MainWindow : public win::Form {
   void CloseNow();
   void OnDestroyed();
   // Keeps a second action and a close out while an action runs; waiting lets the user
-  // close again (message 34).
+  // close again (message 34). Waiting goes on after the action when the program's end
+  // cannot be awaited.
   enum class Phase { Idle, Extracting, Waiting };
   void EnterPhase(Phase phase);
 

@@ -5,10 +5,15 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <vector>
+
 #include "dirtree/folder_tree.h"
 #include "package/package_writer.h"
 #include "support/modal_driver.h"
+#include "support/probe_report.h"
 #include "test_folder.h"
+#include "ui/message_catalogue.h"
 #include "win/file_system.h"
 #include "win/font.h"
 #include "win/locale_format.h"
@@ -127,6 +132,106 @@ TEST_F(MainWindowTest, AMouseChoiceInTheTreeRewritesTheBoxAndTheFreeSpace) {
     return TextOf(Control(MainWindow::kSelectionEdit)) == expected;
   })) << win::WideToUtf8(TextOf(Control(MainWindow::kSelectionEdit)));
   EXPECT_EQ(TextOf(Control(MainWindow::kFreeSpaceLabel)), FreeSpaceLabel(3));
+}
+
+// The message boxes of this thread, answered in turn from inside whatever loop runs.
+class BoxAnswers {
+ public:
+  explicit BoxAnswers(std::deque<int> buttons)
+      : buttons_(std::move(buttons)), step_([this] { return Step(); }) {}
+  std::vector<std::wstring> seen;  // the texts of the boxes, in order
+
+ private:
+  bool Step() {
+    HWND box = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) {
+          wchar_t kind[16] = L"";
+          GetClassNameW(window, kind, 16);
+          if (std::wstring(kind) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+          *reinterpret_cast<HWND*>(found) = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    if (!box || box == answered_ || buttons_.empty()) return buttons_.empty();
+    wchar_t text[1024] = L"";
+    GetDlgItemTextW(box, 0xFFFF, text, 1024);
+    seen.push_back(text);
+    answered_ = box;
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(buttons_.front(), BN_CLICKED), 0);
+    buttons_.pop_front();
+    return false;
+  }
+  std::deque<int> buttons_;
+  HWND answered_ = nullptr;
+  testing::TimerSteps step_;
+};
+
+std::wstring MessageText(int number, const std::wstring& argument = {}) {
+  return BuildMessage(number, argument).text;
+}
+
+// A wait that fails tells nothing about the program, which may well run on: the window
+// stays open, offers nothing but closing, and closing asks message 34, never 35.
+TEST_F(MainWindowTest, AFailedWaitLeavesOnlyClosingWithMessage34) {
+  testing::ProbeHold hold;
+  const std::string probe = test::ReadFileBytes(testing::ProgramFolder() + L"launch_probe.exe");
+  StoredHeader header;
+  header.RequiredBytes = static_cast<std::int32_t>(probe.size());
+  header.Program = "setup.exe";
+  header.WaitForProgram = 1;
+  header.Title = "Instalador";
+  const std::wstring package = folder / L"instalador.exe";
+  test::WriteFileBytes(
+      package,
+      AssemblePackage(
+          "MZ", header,
+          EncodeFileRecord("setup.exe", static_cast<std::int32_t>(probe.size()), 0x586568E4),
+          Compress(probe)));
+  WaitServices failing = SystemWaitServices();
+  failing.WaitForAny = [](DWORD, const HANDLE*) { return WAIT_FAILED; };
+  window = std::make_unique<MainWindow>(package, failing);
+  window->Create(nullptr);
+  window->Show();
+  const std::wstring destination = folder / L"destino";
+  SetEnvironmentVariableW(L"QUILLSPAN_PROBE_OUT", (folder / L"probe-out.txt").c_str());
+  SetWindowTextW(Control(MainWindow::kSelectionEdit), destination.c_str());
+  {
+    BoxAnswers answers({IDYES, IDOK});
+    testing::Press(Control(MainWindow::kExtractButton));
+    EXPECT_EQ(answers.seen, (std::vector<std::wstring>{MessageText(12, destination),
+                                                       MessageText(33, L"Instalador")}));
+  }
+  // The program started; the window is still there and offers only closing.
+  EXPECT_FALSE(testing::ReadProbeReport(folder / L"probe-out.txt").first.empty());
+  SetEnvironmentVariableW(L"QUILLSPAN_PROBE_OUT", nullptr);
+  ASSERT_TRUE(IsWindow(window->Handle()));
+  EXPECT_FALSE(IsWindowEnabled(Control(MainWindow::kExtractButton)));
+  EXPECT_FALSE(IsWindowEnabled(Control(MainWindow::kSelectionEdit)));
+  EXPECT_TRUE(IsWindowEnabled(Control(MainWindow::kCancelButton)));
+  {
+    BoxAnswers answers({IDNO});
+    testing::Press(Control(MainWindow::kCancelButton));
+    testing::PumpUntil([&] { return answers.seen.size() == 1; });
+    EXPECT_EQ(answers.seen, std::vector<std::wstring>{MessageText(34)});
+  }
+  ASSERT_TRUE(IsWindow(window->Handle()));
+  {
+    BoxAnswers answers({IDYES});
+    PostMessageW(window->Handle(), WM_CLOSE, 0, 0);
+    testing::PumpUntil([&] { return !IsWindow(window->Handle()); });
+    EXPECT_EQ(answers.seen, std::vector<std::wstring>{MessageText(34)});
+  }
+  EXPECT_FALSE(IsWindow(window->Handle()));
+  // Nothing was removed: the program may still be using its files.
+  EXPECT_TRUE(test::Exists(destination + L"\\setup.exe"));
+  hold.Release();
+  window.reset();
+  // The window's end posted the quit message; it is not this test's to act on.
+  MSG quit;
+  PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  testing::RemoveWhenProbesEnd(destination);
 }
 
 }  // namespace
