@@ -9,6 +9,10 @@ bool HasWildcard(const std::wstring& path) {
   return path.find_first_of(L"*?") != std::wstring::npos;
 }
 
+// Every path below reaches the system through here, so that a long destination or
+// catalogue path works wherever an ordinary one does.
+std::wstring SystemPath(const std::wstring& path) { return ExtendedLengthPath(path); }
+
 }  // namespace
 
 std::optional<DirectoryEntry> LookUpEntry(const std::wstring& path, HiddenEntries hidden) {
@@ -16,7 +20,7 @@ std::optional<DirectoryEntry> LookUpEntry(const std::wstring& path, HiddenEntrie
   // wildcards and must not match some other entry.
   if (path.empty() || HasWildcard(path)) return std::nullopt;
   WIN32_FIND_DATAW data;
-  UniqueFind find(FindFirstFileW(path.c_str(), &data));
+  UniqueFind find(FindFirstFileW(SystemPath(path).c_str(), &data));
   if (!find) return std::nullopt;
   if (hidden == HiddenEntries::NotFound &&
       (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
@@ -26,15 +30,15 @@ std::optional<DirectoryEntry> LookUpEntry(const std::wstring& path, HiddenEntrie
 }
 
 std::optional<DWORD> FileAttributes(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
   return attributes;
 }
 
 bool SetFileAttributesTo(const std::wstring& path, DWORD attributes) {
   // FILE_ATTRIBUTE_NORMAL stands for "none" and is valid only alone.
-  return SetFileAttributesW(path.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes) !=
-         0;
+  return SetFileAttributesW(SystemPath(path).c_str(),
+                            attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes) != 0;
 }
 
 bool ClearReadOnly(const std::wstring& path) {
@@ -47,9 +51,13 @@ bool FileExists(const std::wstring& path) {
   return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool CreateFolder(const std::wstring& path) { return CreateDirectoryW(path.c_str(), nullptr) != 0; }
-bool DeleteFileAt(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
-bool RemoveFolder(const std::wstring& path) { return RemoveDirectoryW(path.c_str()) != 0; }
+bool CreateFolder(const std::wstring& path) {
+  return CreateDirectoryW(SystemPath(path).c_str(), nullptr) != 0;
+}
+bool DeleteFileAt(const std::wstring& path) { return DeleteFileW(SystemPath(path).c_str()) != 0; }
+bool RemoveFolder(const std::wstring& path) {
+  return RemoveDirectoryW(SystemPath(path).c_str()) != 0;
+}
 
 bool SetLastWriteFromDosTime(HANDLE file, std::int32_t dosTime) {
   const auto packed = static_cast<std::uint32_t>(dosTime);
@@ -61,7 +69,9 @@ bool SetLastWriteFromDosTime(HANDLE file, std::int32_t dosTime) {
 
 std::optional<std::int32_t> LastWriteDosTime(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (!GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data)) {
+    return std::nullopt;
+  }
   FILETIME local;
   WORD date, time;
   if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local)) return std::nullopt;
@@ -83,6 +93,21 @@ std::wstring TempFolder() {
   const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
   if (n == 0 || n > MAX_PATH) return {};
   return std::wstring(buffer, n);
+}
+
+std::wstring RunningProgramPath() {
+  // The path has no limit of its own (a long-path aware program may run from a deep
+  // folder): the buffer grows until the whole path fits.
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
 }
 
 std::wstring FullPath(const std::wstring& path) {

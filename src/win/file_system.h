@@ -1,6 +1,8 @@
 #pragma once
 // The file services the extract action and the removal use, one Win32 call each, with
 // failures returned rather than thrown: every caller turns them into its own message.
+// Every path is handed to the system in its extended-length form when it is long (see
+// ExtendedLengthPath), so no function here stops at MAX_PATH.
 #include <windows.h>
 
 #include <cstdint>
@@ -49,6 +51,8 @@ std::optional<std::int64_t> DriveFreeBytes(int driveNumber);
 
 // The user's temporary folder, with its trailing backslash.
 std::wstring TempFolder();
+// The full path of the running program, however long.
+std::wstring RunningProgramPath();
 // path made absolute against the current folder and drive; path itself on failure.
 std::wstring FullPath(const std::wstring& path);
 

@@ -107,6 +107,69 @@ TEST(FileSystem, FreeBytesOfADriveNumber) {
   for (int number : {0, -1, 27, 28}) EXPECT_FALSE(DriveFreeBytes(number).has_value()) << number;
 }
 
+TEST(FileSystem, ExtendedLengthFormOfLongPathsOnly) {
+  wchar_t current[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, current);
+  std::wstring here = current;
+  if (here.back() != L'\\') here += L'\\';
+  const std::wstring level(100, L'a');
+  const std::wstring deep = level + L"\\" + level + L"\\" + level;      // 302 characters
+  const std::wstring longestPlain = L"C:\\" + std::wstring(244, L'b');  // 247 characters
+
+  const struct {
+    const char* what;
+    std::wstring path, expected;
+  } cases[] = {
+      {"short", L"C:\\Temp\\a.txt", L"C:\\Temp\\a.txt"},
+      {"short relative", L"a\\..\\b.txt", L"a\\..\\b.txt"},
+      {"longest plain", longestPlain, longestPlain},
+      {"one more", longestPlain + L"c", L"\\\\?\\" + longestPlain + L"c"},
+      {"long absolute", L"C:\\" + deep, L"\\\\?\\C:\\" + deep},
+      {"long, folded", L"C:\\x\\..\\" + deep + L"/.\\f", L"\\\\?\\C:\\" + deep + L"\\f"},
+      {"long relative", deep, L"\\\\?\\" + here + deep},
+      {"long UNC", L"\\\\server\\share\\" + deep, L"\\\\?\\UNC\\server\\share\\" + deep},
+      {"prefixed", L"\\\\?\\C:\\" + deep, L"\\\\?\\C:\\" + deep},
+      {"prefixed UNC", L"\\\\?\\UNC\\server\\share\\" + deep,
+       L"\\\\?\\UNC\\server\\share\\" + deep},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExtendedLengthPath(c.path), c.expected) << c.what;
+  }
+}
+
+TEST(FileSystem, FileFunctionsWorkPastMaxPath) {
+  TestFolder root;
+  std::wstring deep = root.Path();
+  while (deep.size() < 300) {
+    deep += L"\\" + std::wstring(60, L'p');
+    ASSERT_TRUE(CreateFolder(deep)) << deep.size();
+  }
+  const std::wstring file = deep + L"\\" + std::wstring(50, L'f') + L".txt";
+  {
+    UniqueFile out(CreateFileW(ExtendedLengthPath(file).c_str(), GENERIC_WRITE, 0, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(SetLastWriteFromDosTime(out.get(), 0x586568E4));
+  }
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_EQ(LastWriteDosTime(file), 0x586568E4);
+  EXPECT_TRUE(SetFileAttributesTo(file, FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(ClearReadOnly(file));
+  const auto entry = LookUpEntry(file, HiddenEntries::Found);
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_EQ(entry->name, std::wstring(50, L'f') + L".txt");
+  EXPECT_TRUE(DeleteFileAt(file));
+  for (; deep.size() > root.Path().size(); deep.resize(deep.rfind(L'\\'))) {
+    EXPECT_TRUE(RemoveFolder(deep)) << deep.size();
+  }
+}
+
+TEST(FileSystem, RunningProgramPath) {
+  const std::wstring path = RunningProgramPath();
+  EXPECT_TRUE(path.ends_with(L"win_tests.exe")) << WideToUtf8(path);
+  EXPECT_TRUE(FileExists(path));
+}
+
 TEST(FileSystem, TempFolderAndFullPath) {
   const std::wstring temp = TempFolder();
   ASSERT_FALSE(temp.empty());
