@@ -42,6 +42,9 @@ class MainWindow : public win::Form {
 
   dirtree::FolderTree& Tree() { return *folderTree_; }
   const PackageHeader& Header() const { return header_; }
+  // The destination proposed at start-up: the temporary folder, and under it the
+  // package's default folder when it names a safe one.
+  const std::wstring& ProposedDestination() const { return proposed_; }
 
  protected:
   void OnWindowCreated() override;
@@ -51,8 +54,9 @@ class MainWindow : public win::Form {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  void ProposeDestination();
   void OnFolderChosen(const std::wstring& fullPath);
-  void ShowDriveSpace(int driveNumber);
+  void ShowFreeSpace(const std::wstring& folder);
   void OnExtractClicked();
   void OnCancelClicked();
   void RunPackagedProgramStep();
@@ -72,6 +76,7 @@ class MainWindow : public win::Form {
 
   PackageHeader header_;
   bool headerRead_ = false;
+  std::wstring proposed_;
   RunState state_;
   ProgramLaunch launch_;
   ScreenWindows screen_;

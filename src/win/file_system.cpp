@@ -13,6 +13,17 @@ bool HasWildcard(const std::wstring& path) {
 // catalogue path works wherever an ordinary one does.
 std::wstring SystemPath(const std::wstring& path) { return ExtendedLengthPath(path); }
 
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// path less its last level, with a trailing backslash; empty when nothing is left above it.
+std::wstring ParentFolder(std::wstring path) {
+  while (!path.empty() && IsSeparator(path.back())) path.pop_back();
+  const std::size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return {};
+  path.resize(slash + 1);
+  return path;
+}
+
 }  // namespace
 
 std::optional<DirectoryEntry> LookUpEntry(const std::wstring& path, HiddenEntries hidden) {
@@ -79,20 +90,43 @@ std::optional<std::int32_t> LastWriteDosTime(const std::wstring& path) {
   return static_cast<std::int32_t>((std::uint32_t(date) << 16) | time);
 }
 
-std::optional<std::int64_t> DriveFreeBytes(int driveNumber) {
-  if (driveNumber < 1 || driveNumber > 26) return std::nullopt;
-  const wchar_t root[] = {static_cast<wchar_t>(L'A' + driveNumber - 1), L':', L'\\', L'\0'};
-  ULARGE_INTEGER available, total, free;
-  // 64 bits: today's drives hold more than a signed 32-bit count can say.
-  if (!GetDiskFreeSpaceExW(root, &available, &total, &free)) return std::nullopt;
-  return static_cast<std::int64_t>(free.QuadPart);
+std::optional<std::int64_t> FolderFreeBytes(const std::wstring& folder) {
+  if (folder.empty()) return std::nullopt;
+  // Asked of the folder itself, not of its drive's root: a folder may lie on another volume
+  // mounted there, and a network path has no drive letter at all. A destination that does
+  // not exist yet is answered for by the nearest folder above it that does.
+  for (std::wstring at = FullPath(folder); !at.empty(); at = ParentFolder(at)) {
+    if (!IsSeparator(at.back())) at += L'\\';  // a share must end in one
+    ULARGE_INTEGER available, total, free;
+    // What this user may write (quotas included), in 64 bits: today's drives hold more
+    // than a signed 32-bit count can say.
+    if (GetDiskFreeSpaceExW(SystemPath(at).c_str(), &available, &total, &free)) {
+      return static_cast<std::int64_t>(available.QuadPart);
+    }
+  }
+  return std::nullopt;
 }
 
 std::wstring TempFolder() {
-  wchar_t buffer[MAX_PATH + 1];
-  const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
-  if (n == 0 || n > MAX_PATH) return {};
-  return std::wstring(buffer, n);
+  std::wstring temp(MAX_PATH + 1, L'\0');
+  for (;;) {
+    const DWORD n = GetTempPathW(static_cast<DWORD>(temp.size()), temp.data());
+    if (n == 0) return {};
+    if (n < temp.size()) {
+      temp.resize(n);
+      break;
+    }
+    temp.resize(n + 1);
+  }
+  // TMP may name the folder in its short 8.3 form (C:\USERS\JOAOSI~1\...), which the
+  // tree lists under its long name only.
+  const DWORD needed = GetLongPathNameW(temp.c_str(), nullptr, 0);
+  if (needed == 0) return temp;  // missing: shown as the system gives it
+  std::wstring longForm(needed, L'\0');
+  const DWORD n = GetLongPathNameW(temp.c_str(), longForm.data(), needed);
+  if (n == 0 || n >= needed) return temp;
+  longForm.resize(n);
+  return longForm;
 }
 
 std::wstring RunningProgramPath() {

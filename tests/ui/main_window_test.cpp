@@ -5,7 +5,10 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "dirtree/folder_tree.h"
@@ -27,18 +30,24 @@ using testing::TextOf;
 class MainWindowTest : public ::testing::Test {
  protected:
   // A package with no files whose header names program and needs requiredBytes.
-  std::wstring MakePackage(const std::string& program, std::int32_t requiredBytes) {
+  std::wstring MakePackage(const std::string& program, std::int32_t requiredBytes,
+                           const std::string& defaultFolder = {},
+                           const std::string& title = "Pacote de T\xEDtulo") {
     StoredHeader header;
     header.RequiredBytes = requiredBytes;
     header.Program = program;
-    header.Title = "Pacote de T\xEDtulo";  // ANSI, code page 1252
+    header.DefaultFolder = defaultFolder;
+    header.Title = title;  // ANSI, code page 1252
     const std::wstring path = folder / L"pacote.exe";
     test::WriteFileBytes(path, AssemblePackage("MZ", header, "", Compress("")));
     return path;
   }
   HWND Control(int id) const { return GetDlgItem(window->Handle(), id); }
-  void Open(const std::string& program = "setup.exe", std::int32_t requiredBytes = 39363421) {
-    window = std::make_unique<MainWindow>(MakePackage(program, requiredBytes));
+  void Open(const std::string& program = "setup.exe", std::int32_t requiredBytes = 39363421,
+            const std::string& defaultFolder = {},
+            const std::string& title = "Pacote de T\xEDtulo") {
+    window =
+        std::make_unique<MainWindow>(MakePackage(program, requiredBytes, defaultFolder, title));
     window->Create(nullptr);
   }
 
@@ -49,25 +58,107 @@ class MainWindowTest : public ::testing::Test {
 // The control's own visibility; the window is not shown in most of these tests.
 bool Shown(HWND control) { return (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0; }
 
-std::wstring FreeSpaceLabel(int driveNumber) {
-  const auto free = win::DriveFreeBytes(driveNumber);
-  return L"Espa\u00E7o dispon\u00EDvel no HD selecionado: " +
-         win::FormatNumber(free && *free > 0 ? *free / 1048576.0 : 0.0, 1) + L" MB";
+// The free space label shows the folder's free megabytes. Other programs write to the disk
+// meanwhile, so the figure is compared to within a few hundred megabytes.
+void ExpectFreeSpaceOf(HWND label, const std::wstring& folder) {
+  const std::wstring text = TextOf(label);
+  const std::wstring prefix = L"Espa\u00E7o dispon\u00EDvel no HD selecionado: ";
+  ASSERT_TRUE(text.starts_with(prefix) && text.ends_with(L" MB")) << win::WideToUtf8(text);
+  std::wstring number = text.substr(prefix.size(), text.size() - prefix.size() - 3);
+  std::erase(number, L'.');  // thousands
+  std::replace(number.begin(), number.end(), L',', L'.');
+  const auto free = win::FolderFreeBytes(folder);
+  EXPECT_NEAR(std::wcstod(number.c_str(), nullptr), free && *free > 0 ? *free / 1048576.0 : 0.0,
+              512.0)
+      << win::WideToUtf8(text) << " for " << win::WideToUtf8(folder);
 }
 
 TEST_F(MainWindowTest, StartUpShowsTheHeaderAndProposesTheTemporaryFolder) {
   Open();
   EXPECT_EQ(TextOf(window->Handle()), L"Auto-Descompressor - Velmorand");
   EXPECT_EQ(testing::FontHeightOf(window->Handle()), -11);
+  // The tree shares the window's font, as every control does.
+  EXPECT_EQ(SendMessageW(Control(MainWindow::kFolderTree), WM_GETFONT, 0, 0),
+            SendMessageW(window->Handle(), WM_GETFONT, 0, 0));
   EXPECT_EQ(TextOf(Control(MainWindow::kTitleLabel)), L"Quero extrair \" Pacote de T\u00EDtulo\"");
   EXPECT_EQ(TextOf(Control(MainWindow::kRequiredSpaceLabel)),
             L"Espa\u00E7o m\u00EDnimo requerido: 37,5 MB");
-  std::wstring temp = win::TempFolder();
-  temp[0] = towlower(temp[0]);  // drives as the tree spells them
+  const std::wstring temp = win::TempFolder();
   EXPECT_EQ(TextOf(Control(MainWindow::kSelectionEdit)), temp);
-  EXPECT_EQ(TextOf(Control(MainWindow::kFreeSpaceLabel)), FreeSpaceLabel(3));
+  ExpectFreeSpaceOf(Control(MainWindow::kFreeSpaceLabel), temp);
   EXPECT_TRUE(Shown(Control(MainWindow::kRunProgramCheck)));
   EXPECT_TRUE(IsWindowEnabled(Control(MainWindow::kExtractButton)));
+}
+
+// Sets an environment variable for the life of the object, then restores it.
+class EnvironmentOverride {
+ public:
+  EnvironmentOverride(const wchar_t* name, const std::wstring& value) : name_(name) {
+    wchar_t old[32767];
+    const DWORD n = GetEnvironmentVariableW(name, old, 32767);
+    if (n > 0 && n < 32767) old_ = std::wstring(old, n);
+    SetEnvironmentVariableW(name, value.c_str());
+  }
+  ~EnvironmentOverride() { SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr); }
+  EnvironmentOverride(const EnvironmentOverride&) = delete;
+  EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+ private:
+  const wchar_t* name_;
+  std::optional<std::wstring> old_;
+};
+
+std::wstring TreeSpelling(std::wstring path) {
+  path[0] = towlower(path[0]);
+  return path;
+}
+
+// On Windows the temporary folder lies under the hidden AppData, which the tree does not
+// list, so the tree stops above it; TMP may also name it in its short form. The box still
+// proposes the whole temporary folder, with the package's default folder under it.
+TEST_F(MainWindowTest, TheBoxProposesTheWholeTemporaryFolderWhereverTheTreeStops) {
+  const std::wstring hidden = folder / L"Oculta";
+  test::MakeFolder(hidden);
+  SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  const std::wstring temp = hidden + L"\\Tempor\u00E1rios do usu\u00E1rio";
+  test::MakeFolder(temp);
+  wchar_t shortForm[MAX_PATH];
+  const DWORD shortLength = GetShortPathNameW(temp.c_str(), shortForm, MAX_PATH);
+  ASSERT_TRUE(shortLength > 0 && shortLength < MAX_PATH);
+
+  const struct {
+    std::wstring tmp;
+    std::string defaultFolder;  // as stored: the reader drops its first character
+    std::wstring proposed;
+  } cases[] = {
+      {temp + L"\\", "", temp + L"\\"},
+      {temp + L"\\", "\\Instalador\\", temp + L"\\Instalador\\"},
+      {temp, "\\Instalador", temp + L"\\Instalador"},  // TMP without its backslash
+      {std::wstring(shortForm, shortLength) + L"\\", "\\Instalador\\", temp + L"\\Instalador\\"},
+      {temp + L"\\", "\\Pacote\\Vers\xE3o 2\\", temp + L"\\Pacote\\Vers\u00E3o 2\\"},
+      // Default folders that would lead elsewhere are not proposed.
+      {temp + L"\\", "\\..\\..\\", temp + L"\\"},
+      {temp + L"\\", "\\C:\\Windows\\", temp + L"\\"},
+      {temp + L"\\", "\\\\Windows\\", temp + L"\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(win::WideToUtf8(c.tmp) + " | " + c.defaultFolder);
+    EnvironmentOverride tmp(L"TMP", c.tmp), alsoTemp(L"TEMP", c.tmp);
+    Open("setup.exe", 39363421, c.defaultFolder);
+    EXPECT_EQ(TextOf(Control(MainWindow::kSelectionEdit)), c.proposed);
+    EXPECT_EQ(window->ProposedDestination(), c.proposed);
+    // The tree selects the deepest folder it lists on the way: the one above the hidden one.
+    EXPECT_EQ(window->Tree().SelectedPath(), TreeSpelling(folder.Path()) + L"\\");
+    ExpectFreeSpaceOf(Control(MainWindow::kFreeSpaceLabel), c.proposed);
+  }
+}
+
+// Names are shown as they are: an '&' in them is no accelerator mark.
+TEST_F(MainWindowTest, TheTitleLabelShowsAmpersandsAsTheyAre) {
+  Open("setup.exe", 0, {}, "R&D");
+  HWND label = Control(MainWindow::kTitleLabel);
+  EXPECT_EQ(TextOf(label), L"Quero extrair \" R&D\"");
+  EXPECT_TRUE(GetWindowLongW(label, GWL_STYLE) & SS_NOPREFIX);
 }
 
 TEST_F(MainWindowTest, NoProgramHidesTheCheckBoxAndAnEmptyNameKeepsIt) {
@@ -131,7 +222,7 @@ TEST_F(MainWindowTest, AMouseChoiceInTheTreeRewritesTheBoxAndTheFreeSpace) {
   EXPECT_TRUE(testing::PumpUntil([&] {
     return TextOf(Control(MainWindow::kSelectionEdit)) == expected;
   })) << win::WideToUtf8(TextOf(Control(MainWindow::kSelectionEdit)));
-  EXPECT_EQ(TextOf(Control(MainWindow::kFreeSpaceLabel)), FreeSpaceLabel(3));
+  ExpectFreeSpaceOf(Control(MainWindow::kFreeSpaceLabel), expected);
 }
 
 // The message boxes of this thread, answered in turn from inside whatever loop runs.

@@ -100,11 +100,22 @@ TEST(FileSystem, LastWriteTimeRoundTripsThroughLocalDosTimes) {
   EXPECT_FALSE(LastWriteDosTime(root / L"none").has_value());
 }
 
-TEST(FileSystem, FreeBytesOfADriveNumber) {
-  const auto c = DriveFreeBytes(3);
-  ASSERT_TRUE(c.has_value());
-  EXPECT_GE(*c, 0);
-  for (int number : {0, -1, 27, 28}) EXPECT_FALSE(DriveFreeBytes(number).has_value()) << number;
+TEST(FileSystem, FreeBytesOfAFolderOrTheNearestOneAboveIt) {
+  TestFolder root;
+  const auto here = FolderFreeBytes(root.Path());
+  ASSERT_TRUE(here.has_value());
+  EXPECT_GT(*here, 0);
+  // Missing levels below an existing folder, a file, a relative path: the folder above tells.
+  test::WriteFileBytes(root / L"file.txt", "x");
+  for (const std::wstring& path :
+       {root / L"missing\\deeper", root / L"file.txt", root.Path() + L"\\"}) {
+    EXPECT_TRUE(FolderFreeBytes(path).has_value()) << WideToUtf8(path);
+  }
+  EXPECT_TRUE(FolderFreeBytes(L"C:\\").has_value());
+  // Nothing to ask: no folder, a drive that is not there, a share that cannot be reached.
+  for (const wchar_t* path : {L"", L"Q:\\nada", L"\\\\servidor\\pasta\\nada"}) {
+    EXPECT_FALSE(FolderFreeBytes(path).has_value()) << WideToUtf8(path);
+  }
 }
 
 TEST(FileSystem, ExtendedLengthFormOfLongPathsOnly) {
@@ -158,6 +169,7 @@ TEST(FileSystem, FileFunctionsWorkPastMaxPath) {
   const auto entry = LookUpEntry(file, HiddenEntries::Found);
   ASSERT_TRUE(entry.has_value());
   EXPECT_EQ(entry->name, std::wstring(50, L'f') + L".txt");
+  EXPECT_TRUE(FolderFreeBytes(deep + L"\\novo").has_value());
   EXPECT_TRUE(DeleteFileAt(file));
   for (; deep.size() > root.Path().size(); deep.resize(deep.rfind(L'\\'))) {
     EXPECT_TRUE(RemoveFolder(deep)) << deep.size();
@@ -174,6 +186,15 @@ TEST(FileSystem, TempFolderAndFullPath) {
   const std::wstring temp = TempFolder();
   ASSERT_FALSE(temp.empty());
   EXPECT_EQ(temp.back(), L'\\');
+  // Its long form: a short 8.3 name in TMP is spelled out.
+  wchar_t shortForm[MAX_PATH];
+  const DWORD shortLength = GetShortPathNameW(temp.c_str(), shortForm, MAX_PATH);
+  ASSERT_TRUE(shortLength > 0 && shortLength < MAX_PATH);
+  wchar_t previous[MAX_PATH];
+  const DWORD previousLength = GetEnvironmentVariableW(L"TMP", previous, MAX_PATH);
+  SetEnvironmentVariableW(L"TMP", shortForm);
+  EXPECT_EQ(TempFolder(), temp) << WideToUtf8(shortForm);
+  SetEnvironmentVariableW(L"TMP", previousLength > 0 ? previous : nullptr);
   EXPECT_TRUE(LookUpEntry(temp.substr(0, temp.size() - 1), HiddenEntries::Found).has_value());
 
   wchar_t current[MAX_PATH];
