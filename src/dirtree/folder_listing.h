@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "win/file_system.h"
 #include "win/handle.h"
 
 namespace quillspan::dirtree {
@@ -27,9 +28,10 @@ inline bool IsDotEntry(const wchar_t* name) {
 template <class Visit>
 void ListFolder(const std::wstring& searchPath, std::uint32_t searchAttr, Visit&& visit) {
   WIN32_FIND_DATAW entry;
-  // The basic level skips the short names nobody here reads.
-  win::UniqueFind find(FindFirstFileExW(searchPath.c_str(), FindExInfoBasic, &entry,
-                                        FindExSearchNameMatch, nullptr,
+  // The basic level skips the short names nobody here reads. A deep folder (one a package
+  // was extracted to, say) is listed through its extended-length form.
+  win::UniqueFind find(FindFirstFileExW(win::ExtendedLengthPath(searchPath).c_str(),
+                                        FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
                                         FIND_FIRST_EX_LARGE_FETCH));
   if (!find) return;
   do {

@@ -25,6 +25,9 @@ FolderTree::FolderTree(HWND parent, const RECT& bounds, int controlId, DriveServ
                               parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)),
                               GetModuleHandleW(nullptr), nullptr));
   if (!tree_) win::ThrowLastError("CreateWindowExW");
+  // Like every other control, the tree takes its window's font (a tree view starts with
+  // the system's).
+  SendMessageW(tree_.get(), WM_SETFONT, SendMessageW(parent, WM_GETFONT, 0, 0), FALSE);
   // Replacing the window procedure rather than SetWindowSubclass: under Wine the latter
   // costs a server round trip on every message, which made filling a folder of 10,000
   // entries take a second.

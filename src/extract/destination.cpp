@@ -13,13 +13,6 @@
 
 namespace quillspan {
 
-int DriveNumber(std::wstring_view path) {
-  if (path.empty()) return 0;
-  wchar_t first = path[0];
-  CharUpperBuffW(&first, 1);
-  return static_cast<int>(first) - 64;
-}
-
 std::optional<std::wstring> ResolveDestination(Screen& screen) {
   std::wstring path = StripSlash(screen.DestinationText());
   if (path.find(L':') != std::wstring::npos) return path;
@@ -41,13 +34,13 @@ bool FreeSpaceIsEnough(std::optional<std::int64_t> freeBytes, std::int32_t requi
 
 bool CheckFreeSpace(Screen& screen, const std::wstring& destination, std::int32_t requiredBytes,
                     const FreeSpaceQuery& freeBytes) {
-  if (FreeSpaceIsEnough(freeBytes(DriveNumber(destination)), requiredBytes)) return true;
+  if (FreeSpaceIsEnough(freeBytes(destination), requiredBytes)) return true;
   const std::wstring kilobytes = win::FormatNumber(requiredBytes / 1024.0, 0);
   return screen.ShowMessage(message::kFreeSpace, kilobytes) == IDYES;
 }
 
 bool CheckFreeSpace(Screen& screen, const std::wstring& destination, std::int32_t requiredBytes) {
-  return CheckFreeSpace(screen, destination, requiredBytes, &win::DriveFreeBytes);
+  return CheckFreeSpace(screen, destination, requiredBytes, &win::FolderFreeBytes);
 }
 
 DestinationCase ClassifyDestination(const std::optional<win::DirectoryEntry>& entry) {
@@ -59,10 +52,23 @@ DestinationCase ClassifyDestination(const std::optional<win::DirectoryEntry>& en
   return DestinationCase::Folder;
 }
 
+namespace {
+
+// The box still shows the destination the main window proposed, untouched by the user.
+bool HoldsTheProposal(Screen& screen) {
+  const std::wstring proposed = screen.ProposedDestination();
+  return !proposed.empty() && screen.DestinationText() == proposed;
+}
+
+}  // namespace
+
 bool PrepareDestination(Screen& screen, RunState& state) {
   const std::wstring& root = state.DestinationRoot;
   switch (ClassifyDestination(win::LookUpEntry(root, win::HiddenEntries::Found))) {
     case DestinationCase::Missing:
+      // The proposal is a folder of the package's own under the temporary folder, or a
+      // temporary folder someone removed: the user has nothing to decide about it.
+      if (HoldsTheProposal(screen)) return CreateDestinationLevels(screen, state);
       return screen.ShowMessage(message::kFolderMissing, root) == IDYES &&
              CreateDestinationLevels(screen, state);
     case DestinationCase::ExistingFile:

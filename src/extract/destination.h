@@ -17,23 +17,20 @@ namespace quillspan {
 class Screen;
 struct RunState;
 
-// 1 for A (or a), 3 for C, ...: the upper-cased first character's code minus 64. Paths
-// that begin with no drive letter give a number outside 1 to 26.
-int DriveNumber(std::wstring_view path);
-
 // Completes the box's text into a full path, shows it in the box and asks message 1.
 // Nothing when the user declined; a text with a colon is taken as it stands, unasked.
 std::optional<std::wstring> ResolveDestination(Screen& screen);
 
-// Free bytes of a drive by number, nothing when unknown. Tests give their own figures.
-using FreeSpaceQuery = std::function<std::optional<std::int64_t>(int driveNumber)>;
+// Free bytes for a destination folder (which may not exist yet), nothing when unknown.
+// Tests give their own figures.
+using FreeSpaceQuery = std::function<std::optional<std::int64_t>(const std::wstring& folder)>;
 
 // A drive with at least requiredBytes free is enough, whatever its size; an unknown
 // figure never is.
 bool FreeSpaceIsEnough(std::optional<std::int64_t> freeBytes, std::int32_t requiredBytes);
 
-// Warns with message 2 when the destination's drive seems too small; false when the user
-// then declines.
+// Warns with message 2 when the destination seems too small; false when the user then
+// declines.
 bool CheckFreeSpace(Screen& screen, const std::wstring& destination, std::int32_t requiredBytes,
                     const FreeSpaceQuery& freeBytes);
 bool CheckFreeSpace(Screen& screen, const std::wstring& destination, std::int32_t requiredBytes);
@@ -49,7 +46,8 @@ enum class DestinationCase {
 DestinationCase ClassifyDestination(const std::optional<win::DirectoryEntry>& entry);
 
 // Looks state.DestinationRoot up (hidden and system entries included) and asks, refuses or
-// creates it (messages 5, 7, 12, 13).
+// creates it (messages 5, 7, 12, 13). The folder the main window proposed is created
+// without message 12 while the box still holds the proposal as it was made.
 bool PrepareDestination(Screen& screen, RunState& state);
 
 // Creates every missing level of state.DestinationRoot below its drive part, one at a time,

@@ -63,7 +63,9 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
       // about.
       folder = walk.FolderIndex();
       policy.StartFolder();
-      folderLine = rootPrefix + win::AnsiToWide(catalogue.Folders[folder]);
+      // Its separator is put on the decoded text: in a double-byte code page the stored
+      // text may end in a second byte 0x5C that only looked like one.
+      folderLine = JoinPath<wchar_t>(rootPrefix + win::AnsiToWide(catalogue.Folders[folder]), {});
     }
     const CatalogueEntry& file = walk.File();
     const std::wstring name = win::AnsiToWide(file.Name);

@@ -33,8 +33,9 @@ void WriteEntry(const RunPayload& payload, const std::wstring& target) {
   bool failed = false;
   try {
     if (win::FileExists(target) && !win::ClearReadOnly(target)) throw TargetNotWritableError();
-    win::UniqueFile out(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    win::UniqueFile out(CreateFileW(win::ExtendedLengthPath(target).c_str(),
+                                    GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out) win::ThrowLastError("CreateFileW");
     try {
       payload.walk.WriteBody(

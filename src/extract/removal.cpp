@@ -66,7 +66,8 @@ std::vector<std::wstring> UndoExtraction(Screen& screen, const RunState& state) 
     std::vector<std::wstring> folders;
     std::vector<bool> safe;
     for (const std::string& folder : catalogue.Folders) {
-      folders.push_back(win::AnsiToWide(folder));
+      // Decoded first, then given its separator (see the extraction run); the root stays empty.
+      folders.push_back(JoinPath<wchar_t>(win::AnsiToWide(folder), {}));
       safe.push_back(IsSafeFolderPath<wchar_t>(folders.back()));
     }
 

@@ -42,6 +42,9 @@ class Screen {
 
   // The destination edit box and the folder tree of the main window.
   virtual std::wstring DestinationText() = 0;
+  // The destination the main window proposed at start-up, as the box first showed it;
+  // empty when it proposed none.
+  virtual std::wstring ProposedDestination() = 0;
   // Writes the box, repaints the main window and pumps, so the text is seen at once.
   virtual void SetDestinationText(const std::wstring& text) = 0;
   // Full path of the tree's selection, empty when none (drives as "d:\").

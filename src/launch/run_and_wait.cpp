@@ -1,7 +1,10 @@
 #include "launch/run_and_wait.h"
 
+#include <memory>
+
 #include "package/path_text.h"
 #include "package/safe_names.h"
+#include "win/file_system.h"
 #include "win/handle.h"
 #include "win/message_pump.h"
 #include "win/worker_thread.h"
@@ -11,9 +14,12 @@ namespace quillspan {
 // Waits for either the abort event (entry 0) or the program (entry 1).
 class ProgramWaitThread final : public win::WorkerThread {
  public:
-  ProgramWaitThread(ProgramLaunch& owner, win::UniqueKernelHandle abortEvent,
-                    win::UniqueKernelHandle process)
-      : owner_(&owner), abortEvent_(std::move(abortEvent)), process_(std::move(process)) {
+  ProgramWaitThread(ProgramLaunch& owner, DWORD (*waitForAny)(DWORD, const HANDLE*),
+                    win::UniqueKernelHandle abortEvent, win::UniqueKernelHandle process)
+      : owner_(&owner),
+        waitForAny_(waitForAny),
+        abortEvent_(std::move(abortEvent)),
+        process_(std::move(process)) {
     Handles[0] = abortEvent_.get();
     Handles[1] = process_.get();
   }
@@ -23,9 +29,7 @@ class ProgramWaitThread final : public win::WorkerThread {
   HANDLE Handles[HandleCount];
 
  protected:
-  void Work() override {
-    WaitResult = WaitForMultipleObjects(HandleCount, Handles, FALSE, INFINITE);
-  }
+  void Work() override { WaitResult = waitForAny_(HandleCount, Handles); }
   // The handles close with this object, right after the notification.
   void OnEnded() override {
     if (owner_) owner_->OnWaitEnded(*this);
@@ -38,9 +42,22 @@ class ProgramWaitThread final : public win::WorkerThread {
 
  private:
   ProgramLaunch* owner_;
+  DWORD (*waitForAny_)(DWORD, const HANDLE*);
   win::UniqueKernelHandle abortEvent_;
   win::UniqueKernelHandle process_;
 };
+
+WaitServices SystemWaitServices() {
+  return {
+      [] { return CreateEventW(nullptr, TRUE, FALSE, nullptr); },
+      [](DWORD count, const HANDLE* handles) {
+        return WaitForMultipleObjects(count, handles, FALSE, INFINITE);
+      },
+      [](win::WorkerThread& thread) { thread.Start(); },
+  };
+}
+
+ProgramLaunch::ProgramLaunch(WaitServices services) : services_(services) {}
 
 ProgramLaunch::~ProgramLaunch() {
   // A wait that still runs is told to end; nothing waits for its thread, which frees
@@ -66,14 +83,24 @@ std::int32_t ProgramLaunch::RunAndWait(const std::wstring& path, const std::wstr
   std::wstring commandLine = L"\"" + path + L"\" " + parameters;
   std::wstring folder;
   if (useFolder) {
-    const std::size_t slash = path.rfind(L'\\');
+    // Windows takes '/' as a separator too, and a package's program name may use it.
+    const std::size_t slash = path.find_last_of(L"\\/");
     if (slash != std::wstring::npos) folder = path.substr(0, slash + 1);
+    // Windows checks the current folder before the program named as the application and
+    // would call a missing one a bad folder (267); the program is what is not there.
+    const auto attributes = folder.empty() ? std::nullopt : win::FileAttributes(folder);
+    if (!folder.empty() && (!attributes || !(*attributes & FILE_ATTRIBUTE_DIRECTORY))) {
+      return ERROR_PATH_NOT_FOUND;
+    }
   }
   // Only the structure's size: the program opens its windows as it chooses.
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+  // The path goes in as the application's name too: from the command line alone Windows
+  // would look for the program along its search rules (the stub's folder, the system
+  // folders, the PATH) when the path has no folder or its file is missing.
+  if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
                       CREATE_DEFAULT_ERROR_MODE | CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS,
                       nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
     const auto code = static_cast<std::int32_t>(GetLastError());
@@ -83,28 +110,46 @@ std::int32_t ProgramLaunch::RunAndWait(const std::wstring& path, const std::wstr
   win::UniqueKernelHandle mainThread(info.hThread);
   mainThread.reset();  // not needed: the wait is on the process
 
-  win::UniqueKernelHandle abortEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   WaitEnded = false;
   WaitAborted = false;
+  WaitLost = false;
   ProgramFinished = false;
-  auto* thread = new ProgramWaitThread(*this, std::move(abortEvent), std::move(process));
-  try {
-    thread->Start();
-  } catch (...) {
-    // Without its wait the program just runs on; report it as ended so nothing hangs.
-    delete thread;
-    WaitEnded = true;
+  // From here on the program runs. A wait that cannot be set up must not pass for its end:
+  // that would offer to delete the files of a setup that is still running.
+  win::UniqueKernelHandle abortEvent(services_.CreateAbortEvent());
+  if (!abortEvent) {
+    WaitLost = true;
     return -1;
   }
-  thread_ = thread;
+  auto thread = std::make_unique<ProgramWaitThread>(*this, services_.WaitForAny,
+                                                    std::move(abortEvent), std::move(process));
+  try {
+    services_.StartThread(*thread);
+  } catch (...) {
+    WaitLost = true;
+    return -1;
+  }
+  thread_ = thread.release();  // it frees itself once its end has been handled
   waitThreadStarted_ = true;
   return -1;
 }
 
 void ProgramLaunch::OnWaitEnded(ProgramWaitThread& thread) {
   thread_ = nullptr;
-  WaitEnded = true;
-  WaitAborted = thread.WaitResult == WAIT_OBJECT_0;
+  switch (thread.WaitResult) {
+    case WAIT_OBJECT_0:  // the abort event
+      WaitEnded = true;
+      WaitAborted = true;
+      break;
+    case WAIT_OBJECT_0 + 1:  // the program
+      WaitEnded = true;
+      WaitAborted = false;
+      break;
+    default:
+      // WAIT_FAILED: nothing is known about the program, which may well run on.
+      WaitLost = true;
+      break;
+  }
 }
 
 bool IsSafeLaunchName(const std::wstring& name) {
@@ -137,11 +182,15 @@ LaunchOutcome RunPackagedProgram(const LaunchRequest& request, ProgramLaunch& la
   if (!request.WaitForProgram) return outcome;
   // The end notification is a posted message, so waiting for the next message cannot miss it.
   outcome.end = LaunchEnd::WaitLeft;
-  while (!launch.WaitEnded) {
+  while (!launch.WaitEnded && !launch.WaitLost) {
     if (!win::PumpPendingMessages() || (leaveWait && leaveWait())) return outcome;
-    if (!launch.WaitEnded) WaitMessage();
+    if (!launch.WaitEnded && !launch.WaitLost) WaitMessage();
   }
-  if (!launch.WaitAborted) outcome.end = LaunchEnd::CloseAfterProgram;
+  if (launch.WaitLost) {
+    outcome.end = LaunchEnd::WaitLost;
+  } else if (!launch.WaitAborted) {
+    outcome.end = LaunchEnd::CloseAfterProgram;
+  }
   return outcome;
 }
 

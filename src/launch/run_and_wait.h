@@ -9,20 +9,39 @@
 
 namespace quillspan {
 
+namespace win {
+class WorkerThread;
+}
+
 class ProgramWaitThread;
+
+// The system calls that the wait for a started program goes through. The real ones are
+// the default; tests replace one to make the wait fail.
+struct WaitServices {
+  // A new unnamed manual-reset event, not signalled; null when it cannot be made.
+  HANDLE (*CreateAbortEvent)();
+  // Waits without time limit for any one of count handles: WAIT_OBJECT_0 + the index of
+  // the handle that ended the wait, or WAIT_FAILED.
+  DWORD (*WaitForAny)(DWORD count, const HANDLE* handles);
+  // Starts the wait's thread; throws when it cannot be made.
+  void (*StartThread)(win::WorkerThread& thread);
+};
+WaitServices SystemWaitServices();
 
 // The launch state of the main window. Everything here is touched on the GUI thread only;
 // the wait thread reads its own copy of the two handles.
 class ProgramLaunch {
  public:
-  ProgramLaunch() = default;
+  explicit ProgramLaunch(WaitServices services = SystemWaitServices());
   ~ProgramLaunch();
   ProgramLaunch(const ProgramLaunch&) = delete;
   ProgramLaunch& operator=(const ProgramLaunch&) = delete;
 
-  // Starts path with the command line "\"path\" parameters", in the path's own folder when
-  // useFolder is set, and a wait thread for it. Returns -1 when it runs, otherwise the
-  // system's error code of the failed start (a code that reads below -1 becomes 267).
+  // Starts the program at path (named as the application, so no search takes place) with
+  // the command line "\"path\" parameters", in the path's own folder when useFolder is set,
+  // and a wait thread for it. Returns -1 when it runs, otherwise the system's error code of
+  // the failed start (a code that reads below -1 becomes 267). A wait that cannot be
+  // started leaves WaitLost set.
   std::int32_t RunAndWait(const std::wstring& path, const std::wstring& parameters, bool useFolder);
 
   // Ends a wait that is still running (the main window's destruction, or a new start).
@@ -33,6 +52,9 @@ class ProgramLaunch {
   bool WaitEnded = false;
   // The wait ended because the abort event was signalled, not because the program ended.
   bool WaitAborted = false;
+  // The program was started but its end cannot be awaited: the wait could not start, or
+  // failed. It counts as running for good: WaitEnded stays false.
+  bool WaitLost = false;
   // The awaited program has ended and the main window is being closed to offer removal.
   bool ProgramFinished = false;
 
@@ -41,6 +63,7 @@ class ProgramLaunch {
   // The wait thread's end notification, on the GUI thread.
   void OnWaitEnded(ProgramWaitThread& thread);
 
+  WaitServices services_;
   // The thread of the wait that is running, which owns the wait handles (the abort event
   // and the process); null when none runs.
   ProgramWaitThread* thread_ = nullptr;
@@ -54,6 +77,7 @@ enum class LaunchEnd {
   StartFailed,        // the program could not be started; errorCode says why
   CloseAfterProgram,  // the awaited program ended: close the window to offer removal
   WaitLeft,           // the wait was left (the window is closing or the program quitting)
+  WaitLost,           // the program runs but its end cannot be awaited: offer only closing
 };
 
 struct LaunchOutcome {

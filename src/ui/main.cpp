@@ -6,6 +6,7 @@
 
 #include "ui/application_window.h"
 #include "ui/main_window.h"
+#include "win/file_system.h"
 #include "win/library_search.h"
 #include "win/message_pump.h"
 
@@ -14,8 +15,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   quillspan::win::RestrictLibrarySearch();
   try {
     quillspan::ApplicationWindow application(L"Quillspan - Velmorand");
-    wchar_t exe[MAX_PATH];
-    quillspan::MainWindow main(std::wstring(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH)));
+    // The package is read from this very file, wherever it lies.
+    quillspan::MainWindow main(
+        quillspan::win::ExtendedLengthPath(quillspan::win::RunningProgramPath()));
     main.Create(application.Handle());
     application.SetMainWindow(main.Handle());
     main.Show();

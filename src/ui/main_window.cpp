@@ -1,11 +1,11 @@
 #include "ui/main_window.h"
 
 #include "dirtree/folder_tree.h"
-#include "extract/destination.h"
 #include "extract/extract_action.h"
 #include "extract/package_reading.h"
 #include "extract/removal.h"
 #include "package/path_text.h"
+#include "package/safe_names.h"
 #include "ui/message_catalogue.h"
 #include "win/controls.h"
 #include "win/file_system.h"
@@ -22,7 +22,7 @@ constexpr double kMegabyte = 1048576.0;
 
 }  // namespace
 
-MainWindow::MainWindow(std::wstring exePath)
+MainWindow::MainWindow(std::wstring exePath, WaitServices waitServices)
     : Form({.className = L"TfmSelf",
             .caption = L"Auto-Descompressor - Velmorand",
             .clientWidth = kClientWidth,
@@ -30,6 +30,7 @@ MainWindow::MainWindow(std::wstring exePath)
             .border = win::FormBorder::Single,
             .minimizeBox = true,
             .fontRule = win::FontRule::MainWindow}),
+      launch_(waitServices),
       screen_(*this) {
   header_.ExePath = std::move(exePath);
 }
@@ -74,21 +75,35 @@ void MainWindow::CreateControls() {
   // A header that could not be read gives nothing sound to extract.
   if (!headerRead_) EnableWindow(Control(kExtractButton), FALSE);
 
-  folderTree_->SelectPath(JoinPath(win::TempFolder(), std::wstring()));
-  const std::wstring proposed = folderTree_->SelectedPath();
-  win::SetControlText(Control(kSelectionEdit), proposed);
-
+  ProposeDestination();
   win::SetLabelText(Control(kRequiredSpaceLabel),
                     L"Espa\u00E7o m\u00EDnimo requerido: " +
                         win::FormatNumber(header_.RequiredBytes / kMegabyte, 1) + L" MB");
-  ShowDriveSpace(proposed.empty() ? 0 : DriveNumber(proposed));
+  ShowFreeSpace(proposed_);
   win::SetLabelText(Control(kTitleLabel),
                     L"Quero extrair \" " + win::AnsiToWide(header_.Title) + L"\"");
 }
 
-void MainWindow::ShowDriveSpace(int driveNumber) {
+void MainWindow::ProposeDestination() {
+  // The box shows the whole proposal, not what the tree could reach of it: the tree lists
+  // no hidden folders, and the temporary folder usually lies under one (AppData), so the
+  // tree stops above it, at the user's profile, which is no place to extract into and
+  // later remove from. "&Extrair!" creates the proposed folder unasked when it is missing.
+  proposed_ = win::TempFolder();
+  const std::wstring defaultFolder = win::AnsiToWide(header_.DefaultFolder);
+  // The package's default folder is outside input: only a plain relative folder path is
+  // put under the temporary folder.
+  if (!proposed_.empty() && IsSafeFolderPath<wchar_t>(defaultFolder)) {
+    proposed_ = JoinPath(proposed_, defaultFolder);
+  }
+  // The tree still shows as much of the way there as it lists.
+  folderTree_->SelectPath(JoinPath(proposed_, std::wstring()));
+  win::SetControlText(Control(kSelectionEdit), proposed_);
+}
+
+void MainWindow::ShowFreeSpace(const std::wstring& folder) {
   // Counted in 64 bits: a drive with more than 2 GB free shows its real figure.
-  const std::optional<std::int64_t> freeBytes = win::DriveFreeBytes(driveNumber);
+  const std::optional<std::int64_t> freeBytes = win::FolderFreeBytes(folder);
   const double megabytes = freeBytes && *freeBytes >= 0 ? *freeBytes / kMegabyte : 0.0;
   win::SetLabelText(Control(kFreeSpaceLabel), L"Espa\u00E7o dispon\u00EDvel no HD selecionado: " +
                                                   win::FormatNumber(megabytes, 1) + L" MB");
@@ -96,7 +111,7 @@ void MainWindow::ShowDriveSpace(int driveNumber) {
 
 void MainWindow::OnFolderChosen(const std::wstring& fullPath) {
   win::SetControlText(Control(kSelectionEdit), fullPath);
-  ShowDriveSpace(fullPath.size() >= 2 && fullPath[1] == L':' ? DriveNumber(fullPath) : 0);
+  ShowFreeSpace(fullPath);
 }
 
 void MainWindow::EnterPhase(Phase phase) {
@@ -124,7 +139,9 @@ void MainWindow::OnExtractClicked() {
     DestroyWindow(Handle());
     return;
   }
-  EnterPhase(Phase::Idle);
+  // A started program whose end cannot be awaited counts as running from now on: the
+  // window offers only closing, with message 34.
+  EnterPhase(launch_.WaitLost ? Phase::Waiting : Phase::Idle);
 }
 
 void MainWindow::RunPackagedProgramStep() {
@@ -151,6 +168,7 @@ void MainWindow::RunPackagedProgramStep() {
       CloseAfterProgram();
       break;
     case LaunchEnd::WaitLeft:
+    case LaunchEnd::WaitLost:
       break;
   }
 }
@@ -163,7 +181,8 @@ void MainWindow::CloseAfterProgram() {
 }
 
 bool MainWindow::CloseAllowed() {
-  if (launch_.WaitThreadStarted() && !launch_.ProgramFinished) {
+  // A program being awaited, or one whose wait was lost and that may still run.
+  if ((launch_.WaitThreadStarted() || launch_.WaitLost) && !launch_.ProgramFinished) {
     return screen_.ShowMessage(message::kConfirmQuitWhileWaiting, {}) == IDYES;
   }
   if (!launch_.ProgramFinished) return true;
@@ -189,7 +208,7 @@ void MainWindow::RequestClose() {
 }
 
 void MainWindow::CloseNow() {
-  if (phase_ != Phase::Idle) {
+  if (state_.ActionInProgress) {
     closePending_ = true;  // OnExtractClicked destroys the window when the action returns
     return;
   }

@@ -35,12 +35,16 @@ class MainWindow : public win::Form {
     kCancelButton = IDCANCEL,
   };
 
-  // exePath: the package file, which is the running executable itself.
-  explicit MainWindow(std::wstring exePath);
+  // exePath: the package file, which is the running executable itself. waitServices: the
+  // system calls of the wait for the packaged program (tests make them fail).
+  explicit MainWindow(std::wstring exePath, WaitServices waitServices = SystemWaitServices());
   ~MainWindow() override;
 
   dirtree::FolderTree& Tree() { return *folderTree_; }
   const PackageHeader& Header() const { return header_; }
+  // The destination proposed at start-up: the temporary folder, and under it the
+  // package's default folder when it names a safe one.
+  const std::wstring& ProposedDestination() const { return proposed_; }
 
  protected:
   void OnWindowCreated() override;
@@ -50,8 +54,9 @@ class MainWindow : public win::Form {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  void ProposeDestination();
   void OnFolderChosen(const std::wstring& fullPath);
-  void ShowDriveSpace(int driveNumber);
+  void ShowFreeSpace(const std::wstring& folder);
   void OnExtractClicked();
   void OnCancelClicked();
   void RunPackagedProgramStep();
@@ -64,12 +69,14 @@ class MainWindow : public win::Form {
   void CloseNow();
   void OnDestroyed();
   // Keeps a second action and a close out while an action runs; waiting lets the user
-  // close again (message 34).
+  // close again (message 34). Waiting goes on after the action when the program's end
+  // cannot be awaited.
   enum class Phase { Idle, Extracting, Waiting };
   void EnterPhase(Phase phase);
 
   PackageHeader header_;
   bool headerRead_ = false;
+  std::wstring proposed_;
   RunState state_;
   ProgramLaunch launch_;
   ScreenWindows screen_;

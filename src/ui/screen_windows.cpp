@@ -86,6 +86,8 @@ std::wstring ScreenWindows::DestinationText() {
   return win::ControlText(main_.Control(MainWindow::kSelectionEdit));
 }
 
+std::wstring ScreenWindows::ProposedDestination() { return main_.ProposedDestination(); }
+
 void ScreenWindows::SetDestinationText(const std::wstring& text) {
   HWND box = main_.Control(MainWindow::kSelectionEdit);
   win::SetControlText(box, text);

@@ -29,6 +29,7 @@ class ScreenWindows final : public Screen {
   void SetCursor(CursorKind cursor) override;
   void ShowSummary(const std::vector<std::wstring>& lines) override;
   std::wstring DestinationText() override;
+  std::wstring ProposedDestination() override;
   void SetDestinationText(const std::wstring& text) override;
   std::wstring TreeSelectedPath() override;
   void RebuildTreeAndSelect(const std::wstring& path) override;

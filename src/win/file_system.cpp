@@ -9,6 +9,21 @@ bool HasWildcard(const std::wstring& path) {
   return path.find_first_of(L"*?") != std::wstring::npos;
 }
 
+// Every path below reaches the system through here, so that a long destination or
+// catalogue path works wherever an ordinary one does.
+std::wstring SystemPath(const std::wstring& path) { return ExtendedLengthPath(path); }
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// path less its last level, with a trailing backslash; empty when nothing is left above it.
+std::wstring ParentFolder(std::wstring path) {
+  while (!path.empty() && IsSeparator(path.back())) path.pop_back();
+  const std::size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return {};
+  path.resize(slash + 1);
+  return path;
+}
+
 }  // namespace
 
 std::optional<DirectoryEntry> LookUpEntry(const std::wstring& path, HiddenEntries hidden) {
@@ -16,7 +31,7 @@ std::optional<DirectoryEntry> LookUpEntry(const std::wstring& path, HiddenEntrie
   // wildcards and must not match some other entry.
   if (path.empty() || HasWildcard(path)) return std::nullopt;
   WIN32_FIND_DATAW data;
-  UniqueFind find(FindFirstFileW(path.c_str(), &data));
+  UniqueFind find(FindFirstFileW(SystemPath(path).c_str(), &data));
   if (!find) return std::nullopt;
   if (hidden == HiddenEntries::NotFound &&
       (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
@@ -26,15 +41,15 @@ std::optional<DirectoryEntry> LookUpEntry(const std::wstring& path, HiddenEntrie
 }
 
 std::optional<DWORD> FileAttributes(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
   return attributes;
 }
 
 bool SetFileAttributesTo(const std::wstring& path, DWORD attributes) {
   // FILE_ATTRIBUTE_NORMAL stands for "none" and is valid only alone.
-  return SetFileAttributesW(path.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes) !=
-         0;
+  return SetFileAttributesW(SystemPath(path).c_str(),
+                            attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes) != 0;
 }
 
 bool ClearReadOnly(const std::wstring& path) {
@@ -47,9 +62,13 @@ bool FileExists(const std::wstring& path) {
   return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool CreateFolder(const std::wstring& path) { return CreateDirectoryW(path.c_str(), nullptr) != 0; }
-bool DeleteFileAt(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
-bool RemoveFolder(const std::wstring& path) { return RemoveDirectoryW(path.c_str()) != 0; }
+bool CreateFolder(const std::wstring& path) {
+  return CreateDirectoryW(SystemPath(path).c_str(), nullptr) != 0;
+}
+bool DeleteFileAt(const std::wstring& path) { return DeleteFileW(SystemPath(path).c_str()) != 0; }
+bool RemoveFolder(const std::wstring& path) {
+  return RemoveDirectoryW(SystemPath(path).c_str()) != 0;
+}
 
 bool SetLastWriteFromDosTime(HANDLE file, std::int32_t dosTime) {
   const auto packed = static_cast<std::uint32_t>(dosTime);
@@ -61,7 +80,9 @@ bool SetLastWriteFromDosTime(HANDLE file, std::int32_t dosTime) {
 
 std::optional<std::int32_t> LastWriteDosTime(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (!GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data)) {
+    return std::nullopt;
+  }
   FILETIME local;
   WORD date, time;
   if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local)) return std::nullopt;
@@ -69,20 +90,58 @@ std::optional<std::int32_t> LastWriteDosTime(const std::wstring& path) {
   return static_cast<std::int32_t>((std::uint32_t(date) << 16) | time);
 }
 
-std::optional<std::int64_t> DriveFreeBytes(int driveNumber) {
-  if (driveNumber < 1 || driveNumber > 26) return std::nullopt;
-  const wchar_t root[] = {static_cast<wchar_t>(L'A' + driveNumber - 1), L':', L'\\', L'\0'};
-  ULARGE_INTEGER available, total, free;
-  // 64 bits: today's drives hold more than a signed 32-bit count can say.
-  if (!GetDiskFreeSpaceExW(root, &available, &total, &free)) return std::nullopt;
-  return static_cast<std::int64_t>(free.QuadPart);
+std::optional<std::int64_t> FolderFreeBytes(const std::wstring& folder) {
+  if (folder.empty()) return std::nullopt;
+  // Asked of the folder itself, not of its drive's root: a folder may lie on another volume
+  // mounted there, and a network path has no drive letter at all. A destination that does
+  // not exist yet is answered for by the nearest folder above it that does.
+  for (std::wstring at = FullPath(folder); !at.empty(); at = ParentFolder(at)) {
+    if (!IsSeparator(at.back())) at += L'\\';  // a share must end in one
+    ULARGE_INTEGER available, total, free;
+    // What this user may write (quotas included), in 64 bits: today's drives hold more
+    // than a signed 32-bit count can say.
+    if (GetDiskFreeSpaceExW(SystemPath(at).c_str(), &available, &total, &free)) {
+      return static_cast<std::int64_t>(available.QuadPart);
+    }
+  }
+  return std::nullopt;
 }
 
 std::wstring TempFolder() {
-  wchar_t buffer[MAX_PATH + 1];
-  const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
-  if (n == 0 || n > MAX_PATH) return {};
-  return std::wstring(buffer, n);
+  std::wstring temp(MAX_PATH + 1, L'\0');
+  for (;;) {
+    const DWORD n = GetTempPathW(static_cast<DWORD>(temp.size()), temp.data());
+    if (n == 0) return {};
+    if (n < temp.size()) {
+      temp.resize(n);
+      break;
+    }
+    temp.resize(n + 1);
+  }
+  // TMP may name the folder in its short 8.3 form (C:\USERS\JOAOSI~1\...), which the
+  // tree lists under its long name only.
+  const DWORD needed = GetLongPathNameW(temp.c_str(), nullptr, 0);
+  if (needed == 0) return temp;  // missing: shown as the system gives it
+  std::wstring longForm(needed, L'\0');
+  const DWORD n = GetLongPathNameW(temp.c_str(), longForm.data(), needed);
+  if (n == 0 || n >= needed) return temp;
+  longForm.resize(n);
+  return longForm;
+}
+
+std::wstring RunningProgramPath() {
+  // The path has no limit of its own (a long-path aware program may run from a deep
+  // folder): the buffer grows until the whole path fits.
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
 }
 
 std::wstring FullPath(const std::wstring& path) {

@@ -1,6 +1,8 @@
 #pragma once
 // The file services the extract action and the removal use, one Win32 call each, with
 // failures returned rather than thrown: every caller turns them into its own message.
+// Every path is handed to the system in its extended-length form when it is long (see
+// ExtendedLengthPath), so no function here stops at MAX_PATH.
 #include <windows.h>
 
 #include <cstdint>
@@ -43,12 +45,15 @@ bool SetLastWriteFromDosTime(HANDLE file, std::int32_t dosTime);
 // resolution), the way it is compared with the times a package stores.
 std::optional<std::int32_t> LastWriteDosTime(const std::wstring& path);
 
-// Free bytes of drive number 1 (A:) to 26 (Z:); nothing for any other number or when the
-// drive cannot tell.
-std::optional<std::int64_t> DriveFreeBytes(int driveNumber);
+// Bytes the user may still write in folder, or, when it does not exist, in the nearest
+// folder above it that does; nothing when no level of it can tell.
+std::optional<std::int64_t> FolderFreeBytes(const std::wstring& folder);
 
-// The user's temporary folder, with its trailing backslash.
+// The user's temporary folder in its long form (no 8.3 names), with its trailing backslash;
+// empty when the system gives none.
 std::wstring TempFolder();
+// The full path of the running program, however long.
+std::wstring RunningProgramPath();
 // path made absolute against the current folder and drive; path itself on failure.
 std::wstring FullPath(const std::wstring& path);
 

@@ -24,12 +24,6 @@ PackOptions Options(const std::wstring& run = L"", bool wait = false, int level 
   return options;
 }
 
-std::wstring TreeSpelling(std::wstring path) {
-  // The tree writes drive letters in lower case and names as the listing gives them.
-  path[0] = static_cast<wchar_t>(towlower(path[0]));
-  return path;
-}
-
 // The free space figure of the drive label, in MB.
 double ShownMegabytes(const std::wstring& label) {
   std::wstring digits;
@@ -74,7 +68,7 @@ TEST_F(ExtractionJourney, StartUpShowsTitleSpaceAndTheTemporaryFolder) {
 
   wchar_t tempPath[MAX_PATH];
   GetTempPathW(MAX_PATH, tempPath);
-  EXPECT_EQ(TextOf(Control(run, MainWindow::kSelectionEdit)), TreeSpelling(tempPath));
+  EXPECT_EQ(TextOf(Control(run, MainWindow::kSelectionEdit)), std::wstring(tempPath));
   HWND execute = Control(run, MainWindow::kRunProgramCheck);
   EXPECT_TRUE(IsWindowVisible(execute));
   EXPECT_EQ(SendMessageW(execute, BM_GETCHECK, 0, 0), BST_CHECKED);

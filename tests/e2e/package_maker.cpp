@@ -51,6 +51,9 @@ void Pack(const std::wstring& folder, const std::wstring& output, const PackOpti
                              Quoted(options.title) + L" --level " + std::to_wstring(options.level);
   if (!options.run.empty()) commandLine += L" --run " + Quoted(options.run);
   if (options.wait) commandLine += L" --wait";
+  if (!options.defaultFolder.empty()) {
+    commandLine += L" --default-folder " + Quoted(options.defaultFolder);
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};

@@ -24,6 +24,7 @@ struct PackOptions {
   std::wstring run;  // empty: no program
   bool wait = false;
   int level = 9;
+  std::wstring defaultFolder;  // empty: none
 };
 
 // `quillspan pack folder -o output --title ...`; fails the test when the packer does.

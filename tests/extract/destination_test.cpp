@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "extract/run_state.h"
+#include "package/path_text.h"
 #include "scripted_screen.h"
 #include "test_folder.h"
 #include "win/text.h"
@@ -96,13 +97,14 @@ TEST(Destination, FreeSpaceWarningAtOneByteShort) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.free.value_or(-1));
     ScriptedScreen screen;
-    int askedDrive = 0;
-    const bool goOn = CheckFreeSpace(screen, L"d:\\Temp", c.required, [&](int drive) {
-      askedDrive = drive;
-      return c.free;
-    });
-    EXPECT_TRUE(goOn);  // the script says Yes
-    EXPECT_EQ(askedDrive, 4);
+    std::wstring askedFor;
+    const bool goOn =
+        CheckFreeSpace(screen, L"d:\\Temp", c.required, [&](const std::wstring& folder) {
+          askedFor = folder;
+          return c.free;
+        });
+    EXPECT_TRUE(goOn);                 // the script says Yes
+    EXPECT_EQ(askedFor, L"d:\\Temp");  // the destination itself, not its drive
     EXPECT_EQ(screen.messages.size(), c.warned ? 1u : 0u);
   }
 }
@@ -110,17 +112,45 @@ TEST(Destination, FreeSpaceWarningAtOneByteShort) {
 TEST(Destination, FreeSpaceWarningNamesKilobytesAndNoEndsTheAction) {
   ScriptedScreen screen;
   screen.answers[2] = {IDNO};
-  EXPECT_FALSE(CheckFreeSpace(screen, L"C:\\x", 39363421, [](int) { return std::int64_t(100); }));
+  EXPECT_FALSE(CheckFreeSpace(screen, L"C:\\x", 39363421,
+                              [](const std::wstring&) { return std::int64_t(100); }));
   EXPECT_EQ(screen.messages, (std::vector<ShownMessage>{{2, L"38.441"}}));
 }
 
-TEST(Destination, FreeSpaceOfRealDrives) {
+TEST(Destination, FreeSpaceOfRealFolders) {
   ScriptedScreen screen;
   EXPECT_TRUE(CheckFreeSpace(screen, L"c:\\Temp", 0));
   EXPECT_TRUE(screen.messages.empty());
-  // A network path begins with no drive letter: its space is unknown.
+  // A share that cannot be reached: its space is unknown.
   EXPECT_TRUE(CheckFreeSpace(screen, L"\\\\server\\share\\dir", 0));
   EXPECT_EQ(screen.MessageNumbers(), std::vector<int>{2});
+}
+
+// The small drive S: is a 64 KiB tmpfs, linked into the prefix from a mount point that Wine
+// also shows as a folder of Z:, the drive of the Unix root. That folder has the small
+// drive's space, not Z:'s.
+TEST(Destination, FreeSpaceIsThatOfTheFolderNotOfItsDrive) {
+  if (!test::Exists(L"S:\\small-drive")) GTEST_SKIP() << "no small drive S: (needs root to mount)";
+  wchar_t prefix[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);
+  ASSERT_TRUE(n > 0 && n < MAX_PATH);
+  std::wstring mountPoint = L"Z:" + std::wstring(prefix, n) + L".small-drive";
+  for (wchar_t& c : mountPoint) c = c == L'/' ? L'\\' : c;
+  ASSERT_TRUE(test::Exists(mountPoint + L"\\small-drive"));
+
+  const auto root = win::FolderFreeBytes(L"Z:\\");
+  ASSERT_TRUE(root.has_value());
+  EXPECT_GT(*root, 64 * 1024);
+  // The folder itself, a destination still to be made under it, and its drive letter.
+  for (const std::wstring& folder :
+       {mountPoint, mountPoint + L"\\novo\\mais fundo", std::wstring(L"S:\\novo")}) {
+    const auto free = win::FolderFreeBytes(folder);
+    ASSERT_TRUE(free.has_value()) << U8(folder);
+    EXPECT_LE(*free, 64 * 1024) << U8(folder);
+  }
+  ScriptedScreen screen;
+  EXPECT_TRUE(CheckFreeSpace(screen, mountPoint + L"\\novo", 1 << 20));
+  EXPECT_EQ(screen.messages, (std::vector<ShownMessage>{{2, L"1.024"}}));
 }
 
 struct Prepared {
@@ -216,6 +246,35 @@ TEST(Destination, MissingLevelsAreCreatedAndCounted) {
     EXPECT_EQ(p.messages, (std::vector<ShownMessage>{{12, root}}));
     EXPECT_EQ(p.createdLevels, c.created);
     EXPECT_EQ(test::Attributes(root) & FILE_ATTRIBUTE_DIRECTORY, DWORD(FILE_ATTRIBUTE_DIRECTORY));
+  }
+}
+
+// The destination proposed at start-up is created unasked while the box still holds it as
+// proposed; anything else that is missing asks message 12.
+TEST(Destination, TheProposedFolderIsCreatedWithoutAQuestion) {
+  TestFolder base;
+  const std::wstring proposed = base / L"Pacote\\";
+  const struct {
+    std::wstring proposal, box;
+    bool asked;
+  } cases[] = {
+      {proposed, proposed, false},
+      {proposed, base / L"Pacote", true},  // edited, even if to the same folder
+      {proposed, base / L"Outro\\", true},
+      {L"", L"", true},  // no proposal: nothing passes for it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.proposal) + " | " + U8(c.box));
+    ScriptedScreen screen;
+    screen.proposedDestination = c.proposal;
+    screen.destinationText = c.box;
+    RunState state;
+    state.DestinationRoot = StripSlash(c.box.empty() ? proposed : c.box);
+    EXPECT_TRUE(PrepareDestination(screen, state));
+    EXPECT_EQ(screen.MessageNumbers(), c.asked ? std::vector<int>{12} : std::vector<int>{});
+    EXPECT_EQ(state.CreatedLevels, 1);
+    EXPECT_TRUE(test::Exists(state.DestinationRoot));
+    test::RemoveTree(state.DestinationRoot);
   }
 }
 

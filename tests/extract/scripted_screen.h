@@ -43,6 +43,7 @@ class ScriptedScreen : public Screen {
   // Choices for the overwrite prompt, in order; 0 ("Sim") when none is left.
   std::deque<int> overwriteChoices;
   std::wstring destinationText;
+  std::wstring proposedDestination;
   std::wstring treeSelection;
   // The progress window's cancel button is pressed during this RefreshAndPump (1 is the
   // first); 0: never.
@@ -80,6 +81,7 @@ class ScriptedScreen : public Screen {
   void SetCursor(CursorKind cursor) override;
   void ShowSummary(const std::vector<std::wstring>& lines) override;
   std::wstring DestinationText() override { return destinationText; }
+  std::wstring ProposedDestination() override { return proposedDestination; }
   void SetDestinationText(const std::wstring& text) override;
   std::wstring TreeSelectedPath() override { return treeSelection; }
   void RebuildTreeAndSelect(const std::wstring& path) override;

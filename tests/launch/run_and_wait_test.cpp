@@ -9,6 +9,8 @@
 #include "test_folder.h"
 #include "win/handle.h"
 #include "win/text.h"
+#include "win/win_error.h"
+#include "win/worker_thread.h"
 
 namespace quillspan {
 namespace {
@@ -62,6 +64,37 @@ TEST(RunAndWait, FailedStartGivesTheSystemCode) {
   EXPECT_EQ(launch.RunAndWait(temp / L"nada.exe", L"", true), ERROR_FILE_NOT_FOUND);
   const std::int32_t missingFolder = launch.RunAndWait(temp / L"falta\\nada.exe", L"", true);
   EXPECT_TRUE(missingFolder == ERROR_PATH_NOT_FOUND || missingFolder == ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(launch.WaitThreadStarted());
+}
+
+TEST(RunAndWait, TheProgramFolderEndsAtTheLastSlashOfEitherKind) {
+  testing::ProbeFolder temp;
+  testing::ProbeHold hold;
+  const std::wstring folder = temp / L"sub";
+  PlaceProbe(folder, L"setup.exe");
+  ProgramLaunch launch;
+  const std::wstring program = temp.Path() + L"\\sub/setup.exe";
+  ASSERT_EQ(launch.RunAndWait(program, L"", true), -1);
+  const auto [commandLine, currentFolder] = ProbeReport(folder);
+  EXPECT_EQ(commandLine, L"\"" + program + L"\" ");
+  EXPECT_EQ(currentFolder, folder);
+  launch.SignalAbort();
+  hold.Release();
+  PumpUntil([&] { return launch.WaitEnded; });
+}
+
+// The path is the program: it is not looked for along the search path when it names a
+// file that is not there, as it would be from the command line alone.
+TEST(RunAndWait, AProgramThatIsNotThereIsNotSearchedForElsewhere) {
+  testing::ProbeFolder temp;
+  wchar_t previous[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  SetCurrentDirectoryW(temp.Path().c_str());
+  ProgramLaunch launch;
+  // notepad.exe lies in the system folder, where a search would find it.
+  const std::int32_t started = launch.RunAndWait(L"notepad.exe", L"", false);
+  SetCurrentDirectoryW(previous);
+  EXPECT_EQ(started, ERROR_FILE_NOT_FOUND);
   EXPECT_FALSE(launch.WaitThreadStarted());
 }
 
@@ -147,6 +180,47 @@ TEST(RunPackagedProgram, ALeftWaitLeavesTheProgramRunning) {
   launch.SignalAbort();
   ASSERT_TRUE(PumpUntil([&] { return launch.WaitEnded; }));
   EXPECT_TRUE(launch.WaitAborted);
+}
+
+// A wait that cannot be set up, or that fails, tells nothing about the program, which runs
+// on: it must not pass for the program's end (that would offer to delete its files).
+TEST(RunPackagedProgram, AWaitThatFailsCountsAsStillRunning) {
+  struct Fault {
+    const char* what;
+    WaitServices services;
+  };
+  WaitServices noEvent = SystemWaitServices();
+  noEvent.CreateAbortEvent = [] { return HANDLE(nullptr); };
+  WaitServices noThread = SystemWaitServices();
+  noThread.StartThread = [](win::WorkerThread&) {
+    throw win::Win32Error("CreateThread", ERROR_NOT_ENOUGH_MEMORY);
+  };
+  WaitServices failingWait = SystemWaitServices();
+  failingWait.WaitForAny = [](DWORD, const HANDLE*) { return WAIT_FAILED; };
+  // A real wait on a handle that is no handle at all.
+  WaitServices badHandle = SystemWaitServices();
+  badHandle.WaitForAny = [](DWORD count, const HANDLE*) {
+    const HANDLE none[2] = {nullptr, nullptr};
+    return WaitForMultipleObjects(count, none, FALSE, INFINITE);
+  };
+  const Fault faults[] = {
+      {"event", noEvent}, {"thread", noThread}, {"wait", failingWait}, {"handle", badHandle}};
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    testing::ProbeFolder temp;
+    testing::ProbeHold hold;
+    PlaceProbe(temp.Path(), L"setup.exe");
+    ProgramLaunch launch(fault.services);
+    const LaunchOutcome outcome =
+        RunPackagedProgram({temp.Path(), L"setup.exe", true, true}, launch, [] { return false; });
+    EXPECT_EQ(outcome.end, LaunchEnd::WaitLost);
+    EXPECT_TRUE(launch.WaitLost);
+    EXPECT_FALSE(launch.WaitEnded);
+    EXPECT_FALSE(launch.ProgramFinished);
+    // The program did start, and still runs.
+    EXPECT_FALSE(ProbeReport(temp.Path()).first.empty());
+    hold.Release();
+  }
 }
 
 }  // namespace

@@ -5,10 +5,18 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
+#include <deque>
+#include <optional>
+#include <vector>
+
 #include "dirtree/folder_tree.h"
 #include "package/package_writer.h"
 #include "support/modal_driver.h"
+#include "support/probe_report.h"
 #include "test_folder.h"
+#include "ui/message_catalogue.h"
 #include "win/file_system.h"
 #include "win/font.h"
 #include "win/locale_format.h"
@@ -22,18 +30,24 @@ using testing::TextOf;
 class MainWindowTest : public ::testing::Test {
  protected:
   // A package with no files whose header names program and needs requiredBytes.
-  std::wstring MakePackage(const std::string& program, std::int32_t requiredBytes) {
+  std::wstring MakePackage(const std::string& program, std::int32_t requiredBytes,
+                           const std::string& defaultFolder = {},
+                           const std::string& title = "Pacote de T\xEDtulo") {
     StoredHeader header;
     header.RequiredBytes = requiredBytes;
     header.Program = program;
-    header.Title = "Pacote de T\xEDtulo";  // ANSI, code page 1252
+    header.DefaultFolder = defaultFolder;
+    header.Title = title;  // ANSI, code page 1252
     const std::wstring path = folder / L"pacote.exe";
     test::WriteFileBytes(path, AssemblePackage("MZ", header, "", Compress("")));
     return path;
   }
   HWND Control(int id) const { return GetDlgItem(window->Handle(), id); }
-  void Open(const std::string& program = "setup.exe", std::int32_t requiredBytes = 39363421) {
-    window = std::make_unique<MainWindow>(MakePackage(program, requiredBytes));
+  void Open(const std::string& program = "setup.exe", std::int32_t requiredBytes = 39363421,
+            const std::string& defaultFolder = {},
+            const std::string& title = "Pacote de T\xEDtulo") {
+    window =
+        std::make_unique<MainWindow>(MakePackage(program, requiredBytes, defaultFolder, title));
     window->Create(nullptr);
   }
 
@@ -44,25 +58,107 @@ class MainWindowTest : public ::testing::Test {
 // The control's own visibility; the window is not shown in most of these tests.
 bool Shown(HWND control) { return (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0; }
 
-std::wstring FreeSpaceLabel(int driveNumber) {
-  const auto free = win::DriveFreeBytes(driveNumber);
-  return L"Espa\u00E7o dispon\u00EDvel no HD selecionado: " +
-         win::FormatNumber(free && *free > 0 ? *free / 1048576.0 : 0.0, 1) + L" MB";
+// The free space label shows the folder's free megabytes. Other programs write to the disk
+// meanwhile, so the figure is compared to within a few hundred megabytes.
+void ExpectFreeSpaceOf(HWND label, const std::wstring& folder) {
+  const std::wstring text = TextOf(label);
+  const std::wstring prefix = L"Espa\u00E7o dispon\u00EDvel no HD selecionado: ";
+  ASSERT_TRUE(text.starts_with(prefix) && text.ends_with(L" MB")) << win::WideToUtf8(text);
+  std::wstring number = text.substr(prefix.size(), text.size() - prefix.size() - 3);
+  std::erase(number, L'.');  // thousands
+  std::replace(number.begin(), number.end(), L',', L'.');
+  const auto free = win::FolderFreeBytes(folder);
+  EXPECT_NEAR(std::wcstod(number.c_str(), nullptr), free && *free > 0 ? *free / 1048576.0 : 0.0,
+              512.0)
+      << win::WideToUtf8(text) << " for " << win::WideToUtf8(folder);
 }
 
 TEST_F(MainWindowTest, StartUpShowsTheHeaderAndProposesTheTemporaryFolder) {
   Open();
   EXPECT_EQ(TextOf(window->Handle()), L"Auto-Descompressor - Velmorand");
   EXPECT_EQ(testing::FontHeightOf(window->Handle()), -11);
+  // The tree shares the window's font, as every control does.
+  EXPECT_EQ(SendMessageW(Control(MainWindow::kFolderTree), WM_GETFONT, 0, 0),
+            SendMessageW(window->Handle(), WM_GETFONT, 0, 0));
   EXPECT_EQ(TextOf(Control(MainWindow::kTitleLabel)), L"Quero extrair \" Pacote de T\u00EDtulo\"");
   EXPECT_EQ(TextOf(Control(MainWindow::kRequiredSpaceLabel)),
             L"Espa\u00E7o m\u00EDnimo requerido: 37,5 MB");
-  std::wstring temp = win::TempFolder();
-  temp[0] = towlower(temp[0]);  // drives as the tree spells them
+  const std::wstring temp = win::TempFolder();
   EXPECT_EQ(TextOf(Control(MainWindow::kSelectionEdit)), temp);
-  EXPECT_EQ(TextOf(Control(MainWindow::kFreeSpaceLabel)), FreeSpaceLabel(3));
+  ExpectFreeSpaceOf(Control(MainWindow::kFreeSpaceLabel), temp);
   EXPECT_TRUE(Shown(Control(MainWindow::kRunProgramCheck)));
   EXPECT_TRUE(IsWindowEnabled(Control(MainWindow::kExtractButton)));
+}
+
+// Sets an environment variable for the life of the object, then restores it.
+class EnvironmentOverride {
+ public:
+  EnvironmentOverride(const wchar_t* name, const std::wstring& value) : name_(name) {
+    wchar_t old[32767];
+    const DWORD n = GetEnvironmentVariableW(name, old, 32767);
+    if (n > 0 && n < 32767) old_ = std::wstring(old, n);
+    SetEnvironmentVariableW(name, value.c_str());
+  }
+  ~EnvironmentOverride() { SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr); }
+  EnvironmentOverride(const EnvironmentOverride&) = delete;
+  EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+ private:
+  const wchar_t* name_;
+  std::optional<std::wstring> old_;
+};
+
+std::wstring TreeSpelling(std::wstring path) {
+  path[0] = towlower(path[0]);
+  return path;
+}
+
+// On Windows the temporary folder lies under the hidden AppData, which the tree does not
+// list, so the tree stops above it; TMP may also name it in its short form. The box still
+// proposes the whole temporary folder, with the package's default folder under it.
+TEST_F(MainWindowTest, TheBoxProposesTheWholeTemporaryFolderWhereverTheTreeStops) {
+  const std::wstring hidden = folder / L"Oculta";
+  test::MakeFolder(hidden);
+  SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  const std::wstring temp = hidden + L"\\Tempor\u00E1rios do usu\u00E1rio";
+  test::MakeFolder(temp);
+  wchar_t shortForm[MAX_PATH];
+  const DWORD shortLength = GetShortPathNameW(temp.c_str(), shortForm, MAX_PATH);
+  ASSERT_TRUE(shortLength > 0 && shortLength < MAX_PATH);
+
+  const struct {
+    std::wstring tmp;
+    std::string defaultFolder;  // as stored: the reader drops its first character
+    std::wstring proposed;
+  } cases[] = {
+      {temp + L"\\", "", temp + L"\\"},
+      {temp + L"\\", "\\Instalador\\", temp + L"\\Instalador\\"},
+      {temp, "\\Instalador", temp + L"\\Instalador"},  // TMP without its backslash
+      {std::wstring(shortForm, shortLength) + L"\\", "\\Instalador\\", temp + L"\\Instalador\\"},
+      {temp + L"\\", "\\Pacote\\Vers\xE3o 2\\", temp + L"\\Pacote\\Vers\u00E3o 2\\"},
+      // Default folders that would lead elsewhere are not proposed.
+      {temp + L"\\", "\\..\\..\\", temp + L"\\"},
+      {temp + L"\\", "\\C:\\Windows\\", temp + L"\\"},
+      {temp + L"\\", "\\\\Windows\\", temp + L"\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(win::WideToUtf8(c.tmp) + " | " + c.defaultFolder);
+    EnvironmentOverride tmp(L"TMP", c.tmp), alsoTemp(L"TEMP", c.tmp);
+    Open("setup.exe", 39363421, c.defaultFolder);
+    EXPECT_EQ(TextOf(Control(MainWindow::kSelectionEdit)), c.proposed);
+    EXPECT_EQ(window->ProposedDestination(), c.proposed);
+    // The tree selects the deepest folder it lists on the way: the one above the hidden one.
+    EXPECT_EQ(window->Tree().SelectedPath(), TreeSpelling(folder.Path()) + L"\\");
+    ExpectFreeSpaceOf(Control(MainWindow::kFreeSpaceLabel), c.proposed);
+  }
+}
+
+// Names are shown as they are: an '&' in them is no accelerator mark.
+TEST_F(MainWindowTest, TheTitleLabelShowsAmpersandsAsTheyAre) {
+  Open("setup.exe", 0, {}, "R&D");
+  HWND label = Control(MainWindow::kTitleLabel);
+  EXPECT_EQ(TextOf(label), L"Quero extrair \" R&D\"");
+  EXPECT_TRUE(GetWindowLongW(label, GWL_STYLE) & SS_NOPREFIX);
 }
 
 TEST_F(MainWindowTest, NoProgramHidesTheCheckBoxAndAnEmptyNameKeepsIt) {
@@ -126,7 +222,107 @@ TEST_F(MainWindowTest, AMouseChoiceInTheTreeRewritesTheBoxAndTheFreeSpace) {
   EXPECT_TRUE(testing::PumpUntil([&] {
     return TextOf(Control(MainWindow::kSelectionEdit)) == expected;
   })) << win::WideToUtf8(TextOf(Control(MainWindow::kSelectionEdit)));
-  EXPECT_EQ(TextOf(Control(MainWindow::kFreeSpaceLabel)), FreeSpaceLabel(3));
+  ExpectFreeSpaceOf(Control(MainWindow::kFreeSpaceLabel), expected);
+}
+
+// The message boxes of this thread, answered in turn from inside whatever loop runs.
+class BoxAnswers {
+ public:
+  explicit BoxAnswers(std::deque<int> buttons)
+      : buttons_(std::move(buttons)), step_([this] { return Step(); }) {}
+  std::vector<std::wstring> seen;  // the texts of the boxes, in order
+
+ private:
+  bool Step() {
+    HWND box = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) {
+          wchar_t kind[16] = L"";
+          GetClassNameW(window, kind, 16);
+          if (std::wstring(kind) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+          *reinterpret_cast<HWND*>(found) = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    if (!box || box == answered_ || buttons_.empty()) return buttons_.empty();
+    wchar_t text[1024] = L"";
+    GetDlgItemTextW(box, 0xFFFF, text, 1024);
+    seen.push_back(text);
+    answered_ = box;
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(buttons_.front(), BN_CLICKED), 0);
+    buttons_.pop_front();
+    return false;
+  }
+  std::deque<int> buttons_;
+  HWND answered_ = nullptr;
+  testing::TimerSteps step_;
+};
+
+std::wstring MessageText(int number, const std::wstring& argument = {}) {
+  return BuildMessage(number, argument).text;
+}
+
+// A wait that fails tells nothing about the program, which may well run on: the window
+// stays open, offers nothing but closing, and closing asks message 34, never 35.
+TEST_F(MainWindowTest, AFailedWaitLeavesOnlyClosingWithMessage34) {
+  testing::ProbeHold hold;
+  const std::string probe = test::ReadFileBytes(testing::ProgramFolder() + L"launch_probe.exe");
+  StoredHeader header;
+  header.RequiredBytes = static_cast<std::int32_t>(probe.size());
+  header.Program = "setup.exe";
+  header.WaitForProgram = 1;
+  header.Title = "Instalador";
+  const std::wstring package = folder / L"instalador.exe";
+  test::WriteFileBytes(
+      package,
+      AssemblePackage(
+          "MZ", header,
+          EncodeFileRecord("setup.exe", static_cast<std::int32_t>(probe.size()), 0x586568E4),
+          Compress(probe)));
+  WaitServices failing = SystemWaitServices();
+  failing.WaitForAny = [](DWORD, const HANDLE*) { return WAIT_FAILED; };
+  window = std::make_unique<MainWindow>(package, failing);
+  window->Create(nullptr);
+  window->Show();
+  const std::wstring destination = folder / L"destino";
+  SetEnvironmentVariableW(L"QUILLSPAN_PROBE_OUT", (folder / L"probe-out.txt").c_str());
+  SetWindowTextW(Control(MainWindow::kSelectionEdit), destination.c_str());
+  {
+    BoxAnswers answers({IDYES, IDOK});
+    testing::Press(Control(MainWindow::kExtractButton));
+    EXPECT_EQ(answers.seen, (std::vector<std::wstring>{MessageText(12, destination),
+                                                       MessageText(33, L"Instalador")}));
+  }
+  // The program started; the window is still there and offers only closing.
+  EXPECT_FALSE(testing::ReadProbeReport(folder / L"probe-out.txt").first.empty());
+  SetEnvironmentVariableW(L"QUILLSPAN_PROBE_OUT", nullptr);
+  ASSERT_TRUE(IsWindow(window->Handle()));
+  EXPECT_FALSE(IsWindowEnabled(Control(MainWindow::kExtractButton)));
+  EXPECT_FALSE(IsWindowEnabled(Control(MainWindow::kSelectionEdit)));
+  EXPECT_TRUE(IsWindowEnabled(Control(MainWindow::kCancelButton)));
+  {
+    BoxAnswers answers({IDNO});
+    testing::Press(Control(MainWindow::kCancelButton));
+    testing::PumpUntil([&] { return answers.seen.size() == 1; });
+    EXPECT_EQ(answers.seen, std::vector<std::wstring>{MessageText(34)});
+  }
+  ASSERT_TRUE(IsWindow(window->Handle()));
+  {
+    BoxAnswers answers({IDYES});
+    PostMessageW(window->Handle(), WM_CLOSE, 0, 0);
+    testing::PumpUntil([&] { return !IsWindow(window->Handle()); });
+    EXPECT_EQ(answers.seen, std::vector<std::wstring>{MessageText(34)});
+  }
+  EXPECT_FALSE(IsWindow(window->Handle()));
+  // Nothing was removed: the program may still be using its files.
+  EXPECT_TRUE(test::Exists(destination + L"\\setup.exe"));
+  hold.Release();
+  window.reset();
+  // The window's end posted the quit message; it is not this test's to act on.
+  MSG quit;
+  PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  testing::RemoveWhenProbesEnd(destination);
 }
 
 }  // namespace

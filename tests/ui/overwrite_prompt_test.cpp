@@ -119,6 +119,32 @@ TEST_F(OverwritePromptTest, ShowsBothFilesWithTheirDatesAndConfirmsWithTheButton
   EXPECT_EQ(newLine, L"leia-me.txt  17/05/24 - 13:45:20");
 }
 
+// File names are shown as they are: an '&' in them marks no accelerator.
+TEST_F(OverwritePromptTest, NamesWithAmpersandsAreShownAsTheyAre) {
+  const std::wstring ampersand = temp / L"R&D.txt";
+  test::WriteFileBytes(ampersand, "old");
+  int choice = 0;
+  OverwritePrompt prompt(choice);
+  prompt.Create(nullptr);
+  prompt.OldPath = ampersand;
+  prompt.NewName = L"R&D.txt";
+  prompt.NewTime = kNewTime;
+  std::wstring newLine;
+  bool plain = false;
+  TimerSteps step([&] {
+    newLine = TextOf(prompt.Control(OverwritePrompt::kNewFileLine));
+    plain = true;
+    for (int id : {OverwritePrompt::kOldFileLine, OverwritePrompt::kNewFileLine}) {
+      plain = plain && (GetWindowLongW(prompt.Control(id), GWL_STYLE) & SS_NOPREFIX) != 0;
+    }
+    Press(prompt.Control(OverwritePrompt::kConfirmButton));
+    return true;
+  });
+  prompt.ShowModal();
+  EXPECT_TRUE(plain);
+  EXPECT_EQ(newLine, L"R&D.txt  17/05/24 - 13:45:20");
+}
+
 TEST_F(OverwritePromptTest, EnterInTheListConfirmsTheSelectedItem) {
   // Closed, and dropped down with the choice moved by the keyboard.
   for (const bool dropped : {false, true}) {

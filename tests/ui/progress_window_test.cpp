@@ -97,6 +97,21 @@ TEST_F(ProgressWindowTest, ShownWithItsCaptionEmptyLinesAndTheCounts) {
   EXPECT_EQ(BarOf(window), 100);
 }
 
+// File and folder names are shown as they are: an '&' in them marks no accelerator.
+TEST_F(ProgressWindowTest, NamesWithAmpersandsAreShownAsTheyAre) {
+  window.FileLine = L"R&D.txt";
+  window.FolderLine = L"C:\\Temp\\P&D\\";
+  window.RefreshStatus();
+  for (int id : {ProgressWindow::kFileLine, ProgressWindow::kFolderLine}) {
+    HWND line = window.Control(id);
+    EXPECT_TRUE(GetWindowLongW(line, GWL_STYLE) & SS_NOPREFIX) << id;
+    // Sized to the text with its '&' drawn, not to the text less the mark.
+    EXPECT_EQ(PlaceOf(line).right - PlaceOf(line).left, win::MeasureText(line, TextOf(line)).cx);
+  }
+  EXPECT_EQ(TextOf(window.Control(ProgressWindow::kFileLine)), L"R&D.txt");
+  EXPECT_EQ(TextOf(window.Control(ProgressWindow::kFolderLine)), L"C:\\Temp\\P&D\\");
+}
+
 TEST(ProgressBar, PercentRoundsHalvesToEvenAndStaysInRange) {
   const struct {
     std::int32_t done, total;

@@ -100,17 +100,101 @@ TEST(FileSystem, LastWriteTimeRoundTripsThroughLocalDosTimes) {
   EXPECT_FALSE(LastWriteDosTime(root / L"none").has_value());
 }
 
-TEST(FileSystem, FreeBytesOfADriveNumber) {
-  const auto c = DriveFreeBytes(3);
-  ASSERT_TRUE(c.has_value());
-  EXPECT_GE(*c, 0);
-  for (int number : {0, -1, 27, 28}) EXPECT_FALSE(DriveFreeBytes(number).has_value()) << number;
+TEST(FileSystem, FreeBytesOfAFolderOrTheNearestOneAboveIt) {
+  TestFolder root;
+  const auto here = FolderFreeBytes(root.Path());
+  ASSERT_TRUE(here.has_value());
+  EXPECT_GT(*here, 0);
+  // Missing levels below an existing folder, a file, a relative path: the folder above tells.
+  test::WriteFileBytes(root / L"file.txt", "x");
+  for (const std::wstring& path :
+       {root / L"missing\\deeper", root / L"file.txt", root.Path() + L"\\"}) {
+    EXPECT_TRUE(FolderFreeBytes(path).has_value()) << WideToUtf8(path);
+  }
+  EXPECT_TRUE(FolderFreeBytes(L"C:\\").has_value());
+  // Nothing to ask: no folder, a drive that is not there, a share that cannot be reached.
+  for (const wchar_t* path : {L"", L"Q:\\nada", L"\\\\servidor\\pasta\\nada"}) {
+    EXPECT_FALSE(FolderFreeBytes(path).has_value()) << WideToUtf8(path);
+  }
+}
+
+TEST(FileSystem, ExtendedLengthFormOfLongPathsOnly) {
+  wchar_t current[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, current);
+  std::wstring here = current;
+  if (here.back() != L'\\') here += L'\\';
+  const std::wstring level(100, L'a');
+  const std::wstring deep = level + L"\\" + level + L"\\" + level;      // 302 characters
+  const std::wstring longestPlain = L"C:\\" + std::wstring(244, L'b');  // 247 characters
+
+  const struct {
+    const char* what;
+    std::wstring path, expected;
+  } cases[] = {
+      {"short", L"C:\\Temp\\a.txt", L"C:\\Temp\\a.txt"},
+      {"short relative", L"a\\..\\b.txt", L"a\\..\\b.txt"},
+      {"longest plain", longestPlain, longestPlain},
+      {"one more", longestPlain + L"c", L"\\\\?\\" + longestPlain + L"c"},
+      {"long absolute", L"C:\\" + deep, L"\\\\?\\C:\\" + deep},
+      {"long, folded", L"C:\\x\\..\\" + deep + L"/.\\f", L"\\\\?\\C:\\" + deep + L"\\f"},
+      {"long relative", deep, L"\\\\?\\" + here + deep},
+      {"long UNC", L"\\\\server\\share\\" + deep, L"\\\\?\\UNC\\server\\share\\" + deep},
+      {"prefixed", L"\\\\?\\C:\\" + deep, L"\\\\?\\C:\\" + deep},
+      {"prefixed UNC", L"\\\\?\\UNC\\server\\share\\" + deep,
+       L"\\\\?\\UNC\\server\\share\\" + deep},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExtendedLengthPath(c.path), c.expected) << c.what;
+  }
+}
+
+TEST(FileSystem, FileFunctionsWorkPastMaxPath) {
+  TestFolder root;
+  std::wstring deep = root.Path();
+  while (deep.size() < 300) {
+    deep += L"\\" + std::wstring(60, L'p');
+    ASSERT_TRUE(CreateFolder(deep)) << deep.size();
+  }
+  const std::wstring file = deep + L"\\" + std::wstring(50, L'f') + L".txt";
+  {
+    UniqueFile out(CreateFileW(ExtendedLengthPath(file).c_str(), GENERIC_WRITE, 0, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(SetLastWriteFromDosTime(out.get(), 0x586568E4));
+  }
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_EQ(LastWriteDosTime(file), 0x586568E4);
+  EXPECT_TRUE(SetFileAttributesTo(file, FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(ClearReadOnly(file));
+  const auto entry = LookUpEntry(file, HiddenEntries::Found);
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_EQ(entry->name, std::wstring(50, L'f') + L".txt");
+  EXPECT_TRUE(FolderFreeBytes(deep + L"\\novo").has_value());
+  EXPECT_TRUE(DeleteFileAt(file));
+  for (; deep.size() > root.Path().size(); deep.resize(deep.rfind(L'\\'))) {
+    EXPECT_TRUE(RemoveFolder(deep)) << deep.size();
+  }
+}
+
+TEST(FileSystem, RunningProgramPath) {
+  const std::wstring path = RunningProgramPath();
+  EXPECT_TRUE(path.ends_with(L"win_tests.exe")) << WideToUtf8(path);
+  EXPECT_TRUE(FileExists(path));
 }
 
 TEST(FileSystem, TempFolderAndFullPath) {
   const std::wstring temp = TempFolder();
   ASSERT_FALSE(temp.empty());
   EXPECT_EQ(temp.back(), L'\\');
+  // Its long form: a short 8.3 name in TMP is spelled out.
+  wchar_t shortForm[MAX_PATH];
+  const DWORD shortLength = GetShortPathNameW(temp.c_str(), shortForm, MAX_PATH);
+  ASSERT_TRUE(shortLength > 0 && shortLength < MAX_PATH);
+  wchar_t previous[MAX_PATH];
+  const DWORD previousLength = GetEnvironmentVariableW(L"TMP", previous, MAX_PATH);
+  SetEnvironmentVariableW(L"TMP", shortForm);
+  EXPECT_EQ(TempFolder(), temp) << WideToUtf8(shortForm);
+  SetEnvironmentVariableW(L"TMP", previousLength > 0 ? previous : nullptr);
   EXPECT_TRUE(LookUpEntry(temp.substr(0, temp.size() - 1), HiddenEntries::Found).has_value());
 
   wchar_t current[MAX_PATH];
