@@ -1,5 +1,6 @@
 #include "extract/catalogue_folders.h"
 
+#include "extract/link_guard.h"
 #include "extract/message_numbers.h"
 #include "extract/run_state.h"
 #include "extract/screen.h"
@@ -11,20 +12,25 @@
 
 namespace quillspan {
 
-bool CreateCatalogueFolder(Screen& screen, const std::wstring& path) {
+CatalogueFolder CreateCatalogueFolder(Screen& screen, const std::wstring& path,
+                                      std::size_t rootLength) {
   const std::wstring folder = StripSlash(path);
-  if (folder.empty()) return true;
-  // A file of that name counts as present too; its files will then fail one by one.
-  if (win::LookUpEntry(folder, win::HiddenEntries::NotFound)) return true;
-  if (win::CreateFolder(folder)) return true;
+  if (folder.empty()) return CatalogueFolder::Found;
+  // A link here would take every file of the folder somewhere else.
+  if (!GoesThroughLink(folder, rootLength)) {
+    // A file of that name counts as present too; its files will then fail one by one.
+    if (win::LookUpEntry(folder, win::HiddenEntries::NotFound)) return CatalogueFolder::Found;
+    if (win::CreateFolder(folder)) return CatalogueFolder::Created;
+  }
   screen.ShowMessage(message::kFolderNotCreated, folder);
-  return false;
+  return CatalogueFolder::Failed;
 }
 
 bool ReadCatalogue(ByteSource& source, const PackageHeader& header, RunState& state,
                    Screen& screen) {
   const std::wstring prefix = JoinPath<wchar_t>(state.DestinationRoot, {});
   state.catalogueRead = true;
+  state.writes.Clear();
   return ReadCatalogueRecords(source, header, state.catalogue, [&](const std::string& recordPath) {
     // Decided on the decoded text: that is what Windows will read as the path.
     const std::wstring relative = win::AnsiToWide(recordPath);
@@ -33,7 +39,17 @@ bool ReadCatalogue(ByteSource& source, const PackageHeader& header, RunState& st
       screen.ShowMessage(message::kFolderNotCreated, path);
       return false;
     }
-    return CreateCatalogueFolder(screen, path);
+    switch (CreateCatalogueFolder(screen, path, prefix.size())) {
+      case CatalogueFolder::Created:
+        // Its Folders entry is in place already.
+        state.writes.FolderCreated(state.catalogue.Folders.size() - 1);
+        return true;
+      case CatalogueFolder::Found:
+        return true;
+      case CatalogueFolder::Failed:
+        break;
+    }
+    return false;
   });
 }
 

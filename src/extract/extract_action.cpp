@@ -50,8 +50,15 @@ void ExtractAction(Screen& screen, const PackageHeader& header, RunState& state,
   ActionFrame frame(screen, state);
   try {
     if (!CheckDestination(screen, header, state)) return;
-    if (RunExtraction(screen, header, state) != RunEnd::Completed) return;
+    const RunEnd end = RunExtraction(screen, header, state);
+    if (end != RunEnd::Completed && end != RunEnd::FilesFailed) return;
     screen.RebuildTreeAndSelect(screen.DestinationText());
+    if (end == RunEnd::FilesFailed) {
+      // The folder is incomplete: no success, and nothing is started from it. What was
+      // written stays for the user to see.
+      screen.ShowMessage(message::kCopyProblem, {});
+      return;
+    }
     screen.ShowMessage(message::kSuccess, win::AnsiToWide(header.Title));
     if (runPackagedProgram) runPackagedProgram();
   } catch (...) {

@@ -44,20 +44,28 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
   PayloadWalk walk(payloadBytes, state.catalogue);
   walk.SetInputRefillHandler([&screen] { screen.RefreshAndPump(); });
 
-  const RunPayload payload{walk, screen, state.StopRequested};
   const Catalogue& catalogue = state.catalogue;
   const std::wstring rootPrefix = JoinPath<wchar_t>(state.DestinationRoot, {});
+  const RunPayload payload{walk, screen, state.StopRequested, rootPrefix.size()};
   OverwritePolicy policy;
   std::int64_t doneBytes = 0;
+  bool anyFileFailed = false;
   auto stop = [&] {
     screen.SetCursor(CursorKind::Default);
     UndoExtraction(screen, state);
     return RunEnd::Stopped;
   };
+  // A damaged payload or a full disk: every later file would fail the same way, and what
+  // was written cannot be trusted to be the package. Told once, then undone.
+  auto abandon = [&] {
+    screen.ShowMessage(message::kCopyProblem, {});
+    stop();
+    return RunEnd::Abandoned;
+  };
 
   std::size_t folder = catalogue.Folders.size();  // none yet
   std::wstring folderLine;
-  while (walk.NextFile()) {
+  for (std::size_t place = 0; walk.NextFile(); ++place) {
     if (walk.FolderIndex() != folder) {
       // Answers "for this folder" end with it; the folders in between had no files to ask
       // about.
@@ -74,28 +82,50 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
     if (state.StopRequested) return stop();
     screen.RefreshProgress(name, folderLine, static_cast<std::int32_t>(doneBytes));
 
+    EntryOutcome outcome = EntryOutcome::NotWritten;
     if (!IsSafeFileName<wchar_t>(name)) {
       // A name that would put the file elsewhere than in its folder: nothing is looked up
       // or written for it, and its body is passed over.
       screen.ShowMessage(message::kFileCopyProblem, target);
-      DiscardEntry(payload);
+      anyFileFailed = true;
+      outcome = DiscardEntry(payload);
     } else {
       switch (policy.DecideFile(screen, target, name, file.DosTime, state.StopRequested)) {
         case FileDecision::Write:
-          WriteEntry(payload, target);
+          outcome = WriteEntry(payload, target);
           break;
         case FileDecision::Skip:
-          SkipEntry(payload, target);
+          outcome = SkipEntry(payload, target);
           break;
         case FileDecision::Stop:
           break;
       }
     }
+    switch (outcome) {
+      case EntryOutcome::Written:
+        state.writes.FileWritten(place);
+        break;
+      case EntryOutcome::NotWritten:
+        break;
+      case EntryOutcome::Failed:
+        anyFileFailed = true;
+        break;
+      case EntryOutcome::RunEnds:
+        return abandon();
+    }
     doneBytes += file.Size;
     screen.RefreshProgress(name, folderLine, static_cast<std::int32_t>(doneBytes));
   }
   if (state.StopRequested) return stop();
-  return RunEnd::Completed;
+  // The check value follows the last body: only reading on to the stream's end shows that
+  // the bytes written were the package's. What lies after the stream is not its business.
+  try {
+    walk.CheckEnd();
+  } catch (...) {
+    return abandon();
+  }
+  if (state.StopRequested) return stop();
+  return anyFileFailed ? RunEnd::FilesFailed : RunEnd::Completed;
 }
 
 }  // namespace quillspan

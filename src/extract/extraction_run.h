@@ -1,7 +1,8 @@
 #pragma once
 // One extraction run, after the destination checks: the catalogue and its folders, then
-// every body in order, under the progress window, asking before overwriting. A stopped
-// run removes what it extracted at once.
+// every body in order, under the progress window, asking before overwriting, and at the
+// end the stream's own end and check value. A stopped run, or one that met a damaged
+// payload or a full disk, removes what it wrote at once.
 #include "package/package_header.h"
 
 namespace quillspan {
@@ -10,9 +11,12 @@ class Screen;
 struct RunState;
 
 enum class RunEnd {
-  Completed,     // every file was handled (some may have failed with message 15)
+  Completed,     // every file was written, or kept as the user chose
+  FilesFailed,   // every file was handled, some failed (message 15); what was written stays
   FolderFailed,  // a catalogue folder was refused or could not be made (message 13)
-  Stopped,       // cancelled; what was extracted has been removed
+  Stopped,       // cancelled; what the run wrote has been removed
+  Abandoned,     // the payload is damaged or the disk full: message 14 has been shown, and
+                 // what the run wrote has been removed
 };
 
 // Reads the package from header.ExePath. Throws on anything the run cannot report by

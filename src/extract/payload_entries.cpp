@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "extract/link_guard.h"
 #include "extract/message_numbers.h"
 #include "extract/screen.h"
 #include "package/errors.h"
@@ -18,6 +19,16 @@ class TargetNotWritableError : public Error {
   TargetNotWritableError() : Error("the target cannot be prepared") {}
 };
 
+// The target, or a folder on its way below the destination root, is a junction or a
+// symbolic link.
+class TargetBehindLinkError : public Error {
+ public:
+  TargetBehindLinkError() : Error("the target lies behind a link") {}
+};
+
+// No room left for the body: every later file would meet the same full disk.
+bool IsDiskFull(DWORD code) { return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL; }
+
 void WriteAll(HANDLE file, const void* data, std::size_t size) {
   DWORD written = 0;
   if (!WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr)) {
@@ -26,16 +37,54 @@ void WriteAll(HANDLE file, const void* data, std::size_t size) {
   if (written != size) throw win::Win32Error("WriteFile", ERROR_DISK_FULL);
 }
 
+win::UniqueFile CreateNew(const std::wstring& path) {
+  return win::UniqueFile(CreateFileW(win::ExtendedLengthPath(path).c_str(),
+                                     GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// A new, empty file of ours in target's folder (a target is always its folder, a
+// backslash and a plain name), to take the body until it is whole. Made with CREATE_NEW,
+// so it never opens anything that was there.
+win::UniqueFile CreateBeside(const std::wstring& target, std::wstring& path) {
+  const std::size_t nameAt = target.rfind(L'\\') + 1;
+  const DWORD seed = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
+  for (DWORD attempt = 0; attempt < 100; ++attempt) {
+    wchar_t name[] = L"~quillspan-00000000.tmp";
+    for (DWORD n = seed + attempt, i = 0; i < 8; ++i, n >>= 4) {
+      name[18 - i] = L"0123456789abcdef"[n & 15];
+    }
+    path.assign(target, 0, nameAt);
+    path += name;
+    win::UniqueFile file = CreateNew(path);
+    if (file) return file;
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+      throw win::Win32Error("CreateFileW", code);
+    }
+  }
+  throw win::Win32Error("CreateFileW", ERROR_FILE_EXISTS);
+}
+
+enum class Failure { None, File, Run };
+
+Failure FailureOf(const win::Win32Error& error) {
+  return IsDiskFull(error.Code()) ? Failure::Run : Failure::File;
+}
+
 }  // namespace
 
-void WriteEntry(const RunPayload& payload, const std::wstring& target) {
+EntryOutcome WriteEntry(const RunPayload& payload, const std::wstring& target) {
   const auto stop = [&] { return payload.stopRequested; };
-  bool failed = false;
+  Failure failure = Failure::None;
   try {
-    if (win::FileExists(target) && !win::ClearReadOnly(target)) throw TargetNotWritableError();
-    win::UniqueFile out(CreateFileW(win::ExtendedLengthPath(target).c_str(),
-                                    GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (GoesThroughLink(target, payload.rootLength)) throw TargetBehindLinkError();
+    // An existing file is replaced in one step once the new one is whole; a fresh target
+    // is written under its own name.
+    const bool replacing = win::FileExists(target);
+    if (replacing && !win::ClearReadOnly(target)) throw TargetNotWritableError();
+    std::wstring bodyPath = target;
+    win::UniqueFile out = replacing ? CreateBeside(target, bodyPath) : CreateNew(target);
     if (!out) win::ThrowLastError("CreateFileW");
     try {
       payload.walk.WriteBody(
@@ -44,31 +93,53 @@ void WriteEntry(const RunPayload& payload, const std::wstring& target) {
       if (!payload.stopRequested) {
         win::SetLastWriteFromDosTime(out.get(), payload.walk.File().DosTime);
       }
+    } catch (const win::Win32Error& error) {
+      failure = FailureOf(error);
     } catch (...) {
-      failed = true;
+      failure = Failure::Run;  // the payload itself is damaged (or cannot be read)
     }
     out.reset();
-    if (payload.stopRequested) win::DeleteFileAt(target);
+    if (failure != Failure::None || payload.stopRequested) {
+      win::DeleteFileAt(bodyPath);
+    } else if (replacing && !MoveFileExW(win::ExtendedLengthPath(bodyPath).c_str(),
+                                         win::ExtendedLengthPath(target).c_str(),
+                                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      // The target is held open or refused: it stays as it was.
+      const DWORD code = GetLastError();
+      win::DeleteFileAt(bodyPath);
+      failure = FailureOf(win::Win32Error("MoveFileExW", code));
+    }
+  } catch (const win::Win32Error& error) {
+    failure = FailureOf(error);
   } catch (...) {
-    failed = true;
+    failure = Failure::File;
   }
-  if (!failed) return;
-  // A payload that is itself broken (cut off or corrupt) fails again for every later file,
-  // which reports it for itself; this one is reported below.
-  if (!payload.stopRequested) payload.walk.DiscardBody(stop);
+  if (failure == Failure::None) {
+    return payload.stopRequested ? EntryOutcome::NotWritten : EntryOutcome::Written;
+  }
+  // Nothing more is read when the run ends here; otherwise the next file must get its own
+  // bytes (the walk knows how much of this body is left). A payload found broken on the
+  // way ends the run too.
+  if (failure == Failure::File && !payload.stopRequested && !payload.walk.DiscardBody(stop)) {
+    failure = Failure::Run;
+  }
   payload.screen.ShowMessage(message::kFileCopyProblem, target);
+  return failure == Failure::Run ? EntryOutcome::RunEnds : EntryOutcome::Failed;
 }
 
-void SkipEntry(const RunPayload& payload, const std::wstring& target) {
+EntryOutcome SkipEntry(const RunPayload& payload, const std::wstring& target) {
   try {
     payload.walk.SkipBody([&] { return payload.stopRequested; });
+    return EntryOutcome::NotWritten;
   } catch (...) {
     payload.screen.ShowMessage(message::kFileCopyProblem, target);
+    return EntryOutcome::RunEnds;
   }
 }
 
-void DiscardEntry(const RunPayload& payload) {
-  payload.walk.DiscardBody([&] { return payload.stopRequested; });
+EntryOutcome DiscardEntry(const RunPayload& payload) {
+  return payload.walk.DiscardBody([&] { return payload.stopRequested; }) ? EntryOutcome::NotWritten
+                                                                         : EntryOutcome::RunEnds;
 }
 
 }  // namespace quillspan

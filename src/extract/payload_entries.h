@@ -2,7 +2,8 @@
 // What the run does with the body of the walk's current file: written to its target, or
 // read and thrown away. Bodies follow one another in one stream, so each must be read to
 // its end (or to a cancel) before the next begins. Failures are reported here, with
-// message 15 naming the target, and the run goes on with the next file.
+// message 15 naming the target; the outcome tells the run whether it can go on.
+#include <cstddef>
 #include <string>
 
 #include "package/payload_walk.h"
@@ -15,18 +16,31 @@ struct RunPayload {
   PayloadWalk& walk;
   Screen& screen;
   const bool& stopRequested;  // looked at after every chunk
+  // Every target begins with the destination root and its backslash, this many
+  // characters; no level after them may be a junction or symbolic link.
+  std::size_t rootLength;
 };
 
-// Replaces any file at target (a read-only one included) with the current body, gives it
-// the stored time, and deletes it again when a cancel cut it short. After a failure the
-// rest of the body is read and discarded, so the next file gets its own bytes.
-void WriteEntry(const RunPayload& payload, const std::wstring& target);
+enum class EntryOutcome {
+  Written,     // the body is in place under the target's name, with its stored time
+  NotWritten,  // skipped, passed over, or cut short by a cancel (nothing of it left)
+  Failed,      // message 15 shown; the stream is in step and the run can go on
+  RunEnds,     // message 15 shown (or due): the payload is damaged, or the disk is full
+};
 
-// Reads the current body and throws it away (the existing file is kept).
-void SkipEntry(const RunPayload& payload, const std::wstring& target);
+// Writes the current body to target and gives it the stored time. An existing file
+// there (a read-only one included) is replaced only once the new body is whole: the body
+// goes to a new file beside it first. A cancel or a failure leaves the old file as it was
+// and nothing of the new one; after a failure that did not end the run, the rest of the
+// body is read and discarded, so the next file gets its own bytes.
+EntryOutcome WriteEntry(const RunPayload& payload, const std::wstring& target);
+
+// Reads the current body and throws it away (the existing file is kept). NotWritten, or
+// RunEnds after message 15 naming target when the payload is damaged.
+EntryOutcome SkipEntry(const RunPayload& payload, const std::wstring& target);
 
 // Throws the current body away without any message: for a file already reported, or
-// whose body must be passed over.
-void DiscardEntry(const RunPayload& payload);
+// whose body must be passed over. NotWritten, or RunEnds when the payload is damaged.
+EntryOutcome DiscardEntry(const RunPayload& payload);
 
 }  // namespace quillspan

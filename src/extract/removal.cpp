@@ -1,6 +1,7 @@
 #include "extract/removal.h"
 
 #include "extract/drive_part.h"
+#include "extract/link_guard.h"
 #include "extract/run_state.h"
 #include "extract/screen.h"
 #include "package/path_text.h"
@@ -27,17 +28,19 @@ class WaitCursor {
   Screen& screen_;
 };
 
+// A file the run wrote, now: gone already (true), deleted (true), or still there (false:
+// held open, or changed since by the packaged program or the user, which makes it theirs).
 bool DeleteIfUnchanged(const std::wstring& path, std::int32_t age) {
   if (!win::FileExists(path)) return true;
-  // A file the packaged program (or the user) changed is theirs now: it stays, unlisted.
-  if (win::LastWriteDosTime(path) != age) return true;
+  if (win::LastWriteDosTime(path) != age) return false;
   return win::ClearReadOnly(path) && win::DeleteFileAt(path);
 }
 
 // A folder that is there (hidden and system ones are not looked for) and cannot be removed.
+// A link is never removed: that would be deleting through it, or a link someone else made.
 bool RemoveIfFound(const std::wstring& path) {
   if (!win::LookUpEntry(path, win::HiddenEntries::NotFound)) return true;
-  return win::RemoveFolder(path);
+  return !IsLink(path) && win::RemoveFolder(path);
 }
 
 // Drops the last level of path; false when only the drive part would be left.
@@ -73,14 +76,18 @@ std::vector<std::wstring> UndoExtraction(Screen& screen, const RunState& state) 
 
     lines.push_back(kFilesHeader);
     // A catalogue read that stopped at a folder has no file list for it.
+    std::size_t place = 0;  // in catalogue order, as the run counted
     for (std::size_t i = 0; i < folders.size() && i < catalogue.Files.size(); ++i) {
-      if (!safe[i]) continue;
       const FileList& files = catalogue.Files[i];
-      for (std::size_t j = 0; j < files.Count(); ++j) {
+      for (std::size_t j = 0; j < files.Count(); ++j, ++place) {
+        // Only what the run wrote: not a file the user chose to keep, nor one never reached.
+        if (!safe[i] || !state.writes.IsFileWritten(place)) continue;
         const std::wstring name = win::AnsiToWide(files[j].Name);
         if (!IsSafeFileName<wchar_t>(name)) continue;
         const std::wstring path = prefix + folders[i] + name;
-        if (!DeleteIfUnchanged(path, files[j].DosTime)) lines.push_back(kIndent + path);
+        if (GoesThroughLink(path, prefix.size()) || !DeleteIfUnchanged(path, files[j].DosTime)) {
+          lines.push_back(kIndent + path);
+        }
       }
     }
     if (lines.size() == 1) lines.clear();
@@ -88,9 +95,11 @@ std::vector<std::wstring> UndoExtraction(Screen& screen, const RunState& state) 
     lines.push_back(kFoldersHeader);
 
     for (std::size_t i = folders.size(); i-- > 1;) {
-      if (!safe[i]) continue;
+      if (!safe[i] || !state.writes.IsFolderCreated(i)) continue;
       const std::wstring path = StripSlash(prefix + folders[i]);
-      if (!RemoveIfFound(path)) lines.push_back(kIndent + path);
+      if (GoesThroughLink(path, prefix.size()) || !RemoveIfFound(path)) {
+        lines.push_back(kIndent + path);
+      }
     }
     std::wstring level = StripSlash(state.DestinationRoot);
     for (std::int32_t left = state.CreatedLevels; left > 0; --left) {

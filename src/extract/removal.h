@@ -9,11 +9,13 @@ namespace quillspan {
 class Screen;
 struct RunState;
 
-// Deletes, under state.DestinationRoot, every catalogue file that still has its stored time,
-// then the catalogue folders (last first), then the destination levels the run created
-// (deepest first); each folder only when empty. Returns the summary lines of what could
-// not be removed, and shows them in the summary window when there are any. Never touches
-// a catalogue path that would lead outside DestinationRoot.
+// Deletes, under state.DestinationRoot, every catalogue file the last run wrote that still
+// has its stored time, then the catalogue folders the run made (last first), then the
+// destination levels the run created (deepest first); each folder only when empty.
+// Returns the summary lines of what could not be removed (a file changed since it was
+// written included), and shows them in the summary window when there are any. Never
+// touches a catalogue path that would lead outside DestinationRoot, and never deletes
+// through, or removes, a junction or symbolic link: such a path is listed instead.
 std::vector<std::wstring> UndoExtraction(Screen& screen, const RunState& state);
 
 }  // namespace quillspan

@@ -56,6 +56,10 @@ std::size_t ZlibReader::Read(void* buffer, std::size_t count) {
     } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
       s.failed = true;
       s.zlibMessage = s.zs.msg ? s.zs.msg : "";
+      // What inflate produced before the fault is handed out, and the read that wants data
+      // past it raises the fault. So a wrong check value, which follows all of the data,
+      // is met by the read at the stream's end, not by the last body.
+      if (s.zs.avail_out < count) break;
       throw ZlibError(ZlibError::Stage::Inflate, s.zlibMessage);
     }
   }

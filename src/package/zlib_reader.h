@@ -22,7 +22,8 @@ class ZlibReader {
   // Returns count, or fewer when the compressed stream or the source ended (or past 4 GiB
   // in one call, which zlib cannot count).
   // Throws ZlibError on corrupt data or a wrong check value, and again on every later
-  // read: the data after a fault cannot be trusted.
+  // read: the data after a fault cannot be trusted. Bytes inflate produced before the
+  // fault come out first; the read after them throws.
   std::size_t Read(void* buffer, std::size_t count);
 
   // True once the zlib stream has ended and its check value matched.

@@ -280,9 +280,9 @@ TEST_F(ExtractionJourney, CancelProcessAtThePromptStopsTheRun) {
   ExpectContent(destination + L"\\c.txt", "novo c");
 }
 
-TEST_F(ExtractionJourney, AFailedFileIsReportedAndTheRunGoesOn) {
+TEST_F(ExtractionJourney, AFailedFileIsReportedAndTheRunGoesOnWithoutSuccess) {
   const std::wstring package =
-      PackTree({{L"a.txt", "a"}, {L"b.txt", "b"}, {L"c.txt", "c"}}, Options());
+      PackTree({{L"a.txt", "a"}, {L"b.txt", "b"}, {L"c.txt", "c"}}, Options(L"a.txt"));
   const std::wstring destination = temp / L"destino";
   // A folder where a file should go: no prompt, the write fails.
   MakeTree(destination, {{L"b.txt\\dentro.txt", "x"}});
@@ -291,10 +291,36 @@ TEST_F(ExtractionJourney, AFailedFileIsReportedAndTheRunGoesOn) {
   ExtractTo(run, destination);
   ASSERT_TRUE(run.Expect(5, destination, IDYES));
   ASSERT_TRUE(run.Expect(15, destination + L"\\b.txt", IDOK));
-  ASSERT_TRUE(run.Expect(33, kTitle, IDOK));
-  EXPECT_TRUE(run.WaitForExit());
+  // The folder is incomplete: no success, nothing started; the window stays for the user.
+  ASSERT_TRUE(run.Expect(14, L"", IDOK));
+  ASSERT_TRUE(WaitForIdle(run));
+  EXPECT_TRUE(run.NoMessageBoxFor(500));
+  EXPECT_TRUE(run.Running());
   ExpectContent(destination + L"\\a.txt", "a");
   ExpectContent(destination + L"\\c.txt", "c");
+  Click(run.Main(), MainWindow::kCancelButton);
+  EXPECT_TRUE(run.WaitForExit());
+}
+
+TEST_F(ExtractionJourney, ADamagedPayloadIsToldOnceAndWhatWasWrittenIsRemoved) {
+  const std::wstring package = temp / L"danificado.exe";
+  AssembleWithCutPayload(
+      package, "Pacote danificado",
+      {{L"a.txt", "primeiro"}, {L"grande.bin", NoiseBytes(300000, 3)}, {L"c.txt", "depois"}}, 0.5);
+  const std::wstring destination = temp / L"destino";
+  StubRun run(package);
+  ASSERT_TRUE(run.Main());
+  ExtractTo(run, destination);
+  ASSERT_TRUE(run.Expect(12, destination, IDYES));
+  ASSERT_TRUE(run.Expect(15, destination + L"\\grande.bin", IDOK));
+  ASSERT_TRUE(run.Expect(14, L"", IDOK));
+  ASSERT_TRUE(WaitForIdle(run));
+  EXPECT_TRUE(run.NoMessageBoxFor(500));
+  EXPECT_FALSE(run.FindWindowOfClass(L"TfmZStatus"));
+  // The run made the destination and wrote a.txt: all of it is gone again.
+  EXPECT_FALSE(Exists(destination));
+  Click(run.Main(), MainWindow::kCancelButton);
+  EXPECT_TRUE(run.WaitForExit());
 }
 
 TEST_F(ExtractionJourney, APackageWithoutProgramHidesTheCheckBox) {

@@ -34,6 +34,11 @@ void Pack(const std::wstring& folder, const std::wstring& output, const PackOpti
 void AssembleWithMissingProgram(const std::wstring& output, std::string_view title,
                                 std::string_view program, const TreeFile& file);
 
+// A package of root files whose payload keeps only keptShare of its length (the trailer
+// still at the end), as a damaged download would be.
+void AssembleWithCutPayload(const std::wstring& output, std::string_view title,
+                            const std::vector<TreeFile>& files, double keptShare);
+
 // The stub alone, with nothing behind it.
 std::wstring StubPath();
 // The probe program of the launch tests (see tests/support/probe_report.h).

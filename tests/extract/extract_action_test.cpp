@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "extract/overwrite_policy.h"
 #include "extract/package_reading.h"
 #include "extract/run_state.h"
+#include "folder_link.h"
 #include "scripted_screen.h"
 #include "test_folder.h"
 #include "test_package.h"
@@ -20,6 +24,20 @@ using test::ScriptedScreen;
 using test::ShownMessage;
 using test::TestFolder;
 using test::TestPackage;
+
+// The names in a folder, sorted.
+std::vector<std::wstring> Listing(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  win::UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+  if (!find) return names;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(find.get(), &data));
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // One test's world: a package file and a destination below a fresh folder, the screen,
 // the state the main window would own, and a count of launches.
@@ -182,12 +200,94 @@ TEST_F(ExtractActionTest, FileInTheWayOfAFolderFailsItsFilesOnly) {
   package.Folder("f").File("x", "1").File("y", "2").Folder("g").File("z", "3");
   Use(package);
   Extract();
-  EXPECT_EQ(
-      screen.messages,
-      (std::vector<ShownMessage>{
-          {5, Destination()}, {15, Dest(L"f\\x")}, {15, Dest(L"f\\y")}, {33, L"Pacote de Teste"}}));
+  // The run goes on after each, but ends without success.
+  EXPECT_EQ(screen.messages,
+            (std::vector<ShownMessage>{
+                {5, Destination()}, {15, Dest(L"f\\x")}, {15, Dest(L"f\\y")}, {14, L""}}));
   EXPECT_EQ(test::ReadFileBytes(Dest(L"g\\z")), "3");
-  EXPECT_EQ(launches, 1);
+  EXPECT_EQ(launches, 0);
+}
+
+// A file another program holds cannot be replaced: message 15, and the run goes on with
+// the next file; the folder is then incomplete, so the run ends with message 14 instead of
+// the success message and nothing is started, while what was written stays.
+TEST_F(ExtractActionTest, AFailedFileMeansNoSuccessAndNoLaunch) {
+  test::MakeFolder(Destination());
+  test::WriteFileBytes(Dest(L"held.txt"), "the user's, held open");
+  win::UniqueFile holder(CreateFileW(Dest(L"held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                     nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(holder);
+  TestPackage package;
+  package.File("a", "new a").File("held.txt", "new held").Folder("d").File("c", "new c");
+  Use(package);
+  Extract();
+  EXPECT_EQ(screen.messages,
+            (std::vector<ShownMessage>{{5, Destination()}, {15, Dest(L"held.txt")}, {14, L""}}));
+  EXPECT_EQ(launches, 0);
+  EXPECT_EQ(screen.rebuilt, std::vector<std::wstring>{Destination()});
+  EXPECT_TRUE(screen.summaries.empty());
+  holder.reset();
+  EXPECT_EQ(test::ReadFileBytes(Dest(L"held.txt")), "the user's, held open");
+  EXPECT_EQ(test::ReadFileBytes(Dest(L"a")), "new a");
+  EXPECT_EQ(test::ReadFileBytes(Dest(L"d\\c")), "new c");
+  EXPECT_EQ(Listing(Destination()), (std::vector<std::wstring>{L"a", L"d", L"held.txt"}));
+}
+
+// A payload that breaks off, or is corrupt, is told once, by the file it hit, then with
+// message 14; a check value that does not match blames no file and gets message 14 alone.
+// Either way no later file is touched, nothing is started, and what the run wrote is
+// removed again, while what the user had stays.
+TEST_F(ExtractActionTest, ADamagedPayloadIsToldOnceAndUndone) {
+  std::string text;
+  for (int line = 0; text.size() < 200000; ++line) {
+    text += "linha " + std::to_string(line * 7919 % 100003) + " do arquivo\r\n";
+  }
+  const std::string bodies = "first" + text + "last";
+  const std::size_t payloadSize = Compress(bodies).size();
+  const struct {
+    const char* name;
+    std::function<void(TestPackage&)> damage;
+    bool blamesAFile;
+  } cases[] = {
+      {"cut off", [&](TestPackage& p) { p.payloadCutTo = payloadSize / 2; }, true},
+      {"corrupt",
+       [](TestPackage& p) {
+         p.level = 0;
+         p.breakSecondBlock = true;
+       },
+       true},
+      {"wrong check value", [&](TestPackage& p) { p.corruptAt = payloadSize - 2; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestFolder world;
+    const std::wstring dest = world / L"dest";
+    test::MakeFolder(dest);
+    test::WriteFileBytes(dest + L"\\last", "the user's own");  // asked about, if reached
+    TestPackage package;
+    package.File("first", "first")
+        .Folder("sub")
+        .File("big.txt", text)
+        .Folder("")
+        .File("last", "last");
+    c.damage(package);
+    ScriptedScreen screen;
+    screen.destinationText = dest;
+    screen.overwriteChoices = {kChoiceNo};
+    RunState state;
+    int launches = 0;
+    ExtractAction(screen, package.WriteTo(world / L"p.exe"), state, [&] { ++launches; });
+    std::vector<ShownMessage> expected{{5, dest}};
+    if (c.blamesAFile) expected.push_back({15, dest + L"\\sub\\big.txt"});
+    expected.push_back({14, L""});
+    EXPECT_EQ(screen.messages, expected);
+    EXPECT_EQ(launches, 0);
+    EXPECT_EQ(screen.prompts.size(), c.blamesAFile ? 0u : 1u);
+    EXPECT_TRUE(screen.summaries.empty());
+    EXPECT_FALSE(screen.progressOpen);
+    EXPECT_EQ(Listing(dest), std::vector<std::wstring>{L"last"});
+    EXPECT_EQ(test::ReadFileBytes(dest + L"\\last"), "the user's own");
+  }
 }
 
 TEST_F(ExtractActionTest, PathsThatWouldLeaveTheDestinationAreRefused) {
@@ -232,7 +332,7 @@ TEST_F(ExtractActionTest, FileNamesThatWouldLeaveTheirFolderAreRefused) {
                                                         {15, root + L".."},
                                                         {15, root},
                                                         {15, root + L"d\\..\\..\\fora.txt"},
-                                                        {33, L"Pacote de Teste"}}));
+                                                        {14, L""}}));
   EXPECT_EQ(test::ReadFileBytes(Dest(L"d\\bom.txt")), "good");  // its own bytes
   EXPECT_EQ(Outside(), std::vector<std::wstring>{});
   EXPECT_FALSE(test::Exists(Dest(L"sub")));
@@ -287,6 +387,95 @@ TEST_F(ExtractActionTest, CancelAtThePromptStopsBeforeReadingFurther) {
   ASSERT_EQ(screen.prompts.size(), 1u);
   EXPECT_EQ(screen.prompts[0].progressFileLine, L"b");  // the window already named it
   EXPECT_EQ(screen.progress.back().doneBytes, 10);      // its size counted all the same
+}
+
+// Extracting over an earlier copy of the same package, the user keeps every existing file
+// ("Não até o fim") and then cancels: the stop path removes only what the run wrote. The
+// kept copies, and the ones the run never reached, carry the packaged names and times but
+// are the user's, and stay.
+TEST_F(ExtractActionTest, AStopRemovesOnlyWhatTheRunWrote) {
+  test::MakeFolder(Destination());
+  test::MakeFolder(Dest(L"sub"));
+  for (const wchar_t* earlier : {L"a", L"b", L"sub\\late"}) {
+    test::WriteFileBytes(Dest(earlier), "earlier copy");
+    win::UniqueFile file(
+        CreateFileW(Dest(earlier).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(win::SetLastWriteFromDosTime(file.get(), kAge));
+  }
+  TestPackage package;
+  package.File("a", "new a")
+      .File("b", "new b")
+      .Folder("sub")
+      .File("fresh", "fresh")
+      .File("big", test::NoiseBytes(600000, 18))
+      .File("late", "new late");
+  Use(package);
+  screen.overwriteChoices = {kChoiceNoForRest};
+  screen.cancelAtTick = 4;  // inside big
+  Extract();
+  EXPECT_EQ(screen.MessageNumbers(), std::vector<int>{5});
+  EXPECT_EQ(screen.prompts.size(), 1u);
+  EXPECT_EQ(launches, 0);
+  EXPECT_TRUE(screen.summaries.empty());
+  EXPECT_EQ(Listing(Destination()), (std::vector<std::wstring>{L"a", L"b", L"sub"}));
+  EXPECT_EQ(Listing(Dest(L"sub")), std::vector<std::wstring>{L"late"});
+  for (const wchar_t* earlier : {L"a", L"b", L"sub\\late"}) {
+    EXPECT_EQ(test::ReadFileBytes(Dest(earlier)), "earlier copy");
+  }
+}
+
+// The user agreed to replace a file and cancelled while its new body was on its way: the
+// old file is as it was, and nothing of the new one is left beside it.
+TEST_F(ExtractActionTest, ACancelWhileReplacingKeepsTheOldFile) {
+  test::MakeFolder(Destination());
+  test::WriteFileBytes(Dest(L"big"), "the user's old big");
+  TestPackage package;
+  package.File("a", "new a").File("big", test::NoiseBytes(600000, 19));
+  Use(package);
+  screen.overwriteChoices = {kChoiceYes};
+  screen.cancelAtTick = 4;
+  Extract();
+  EXPECT_EQ(screen.MessageNumbers(), std::vector<int>{5});
+  EXPECT_EQ(launches, 0);
+  EXPECT_EQ(Listing(Destination()), std::vector<std::wstring>{L"big"});
+  EXPECT_EQ(test::ReadFileBytes(Dest(L"big")), "the user's old big");
+}
+
+// A catalogue folder that is a link is not written through, whether it was one before the
+// run (message 13, before any body) or became one while the run went on (message 15 for
+// each of its files, and no success). Nothing arrives where the link points.
+TEST_F(ExtractActionTest, LinksInTheDestinationAreNotFollowed) {
+  test::MakeFolder(base / L"elsewhere");
+  test::MakeFolder(Destination());
+  {
+    test::FolderLink link(Dest(L"linked"), base / L"elsewhere");
+    if (!link.Made()) GTEST_SKIP() << "no folder link can be made here";
+    TestPackage package;
+    package.File("a", "a").Folder("linked").File("x", "x");
+    Use(package);
+    Extract();
+    EXPECT_EQ(screen.messages,
+              (std::vector<ShownMessage>{{5, Destination()}, {13, Dest(L"linked")}}));
+    EXPECT_FALSE(test::Exists(Dest(L"a")));
+  }
+  screen = ScriptedScreen();
+  TestPackage package;
+  package.Folder("made").File("x", "x").File("y", "y");
+  Use(package);
+  std::optional<test::FolderLink> link;
+  screen.onPump = [&] {
+    // Before the first file: the folder the run made is swapped for a link.
+    if (link) return;
+    RemoveDirectoryW(Dest(L"made").c_str());
+    link.emplace(Dest(L"made"), base / L"elsewhere");
+  };
+  Extract();
+  ASSERT_TRUE(link && link->Made());
+  EXPECT_EQ(screen.messages,
+            (std::vector<ShownMessage>{
+                {5, Destination()}, {15, Dest(L"made\\x")}, {15, Dest(L"made\\y")}, {14, L""}}));
+  EXPECT_EQ(launches, 0);
+  EXPECT_EQ(Listing(base / L"elsewhere"), std::vector<std::wstring>{});
 }
 
 TEST_F(ExtractActionTest, NextActionStartsAfreshAfterAStop) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "folder_link.h"
 #include "package/byte_source.h"
 #include "package/package_writer.h"
 #include "scripted_screen.h"
@@ -22,8 +25,12 @@ using test::TestFolder;
 // it goes: Next enters one in the catalogue and moves the walk to it.
 class PayloadFixture {
  public:
-  explicit PayloadFixture(std::string compressed)
-      : compressed_(std::move(compressed)), source_(compressed_), walk_(source_, catalogue_) {
+  // root: the destination root the targets lie under, without its backslash.
+  PayloadFixture(std::string compressed, const std::wstring& root)
+      : compressed_(std::move(compressed)),
+        source_(compressed_),
+        walk_(source_, catalogue_),
+        payload_{walk_, screen, stop, root.size() + 1} {
     walk_.SetInputRefillHandler([this] { screen.RefreshAndPump(); });
     // The test double's cancel button needs an open progress window.
     screen.OpenProgress(L"", 0, stop);
@@ -45,11 +52,32 @@ class PayloadFixture {
     return c;
   }();
   PayloadWalk walk_;
-  RunPayload payload_{walk_, screen, stop};
+  RunPayload payload_;
 };
 
 CatalogueEntry File(const char* name, std::size_t size, std::int32_t age = kAge) {
   return CatalogueEntry{name, static_cast<std::int32_t>(size), age};
+}
+
+// The names in a folder, sorted: a body's file of our own beside its target must never
+// outlive the write.
+std::vector<std::wstring> Names(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  win::UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+  if (!find) return names;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(find.get(), &data));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool SmallDriveThere() { return test::Exists(L"S:\\small-drive"); }
+
+std::string CorruptStored(std::string_view bodies) {
+  return test::BreakSecondStoredBlock(Compress(bodies, 0));
 }
 
 TEST(PayloadEntries, BodiesAreWrittenWholeWithTheirStoredTimes) {
@@ -60,10 +88,11 @@ TEST(PayloadEntries, BodiesAreWrittenWholeWithTheirStoredTimes) {
   const std::int32_t ages[] = {0x586568E4, 0x279FBF7D, 0x00210000, 0x50E17A3C, kAge};
   std::string all;
   for (const auto& b : bodies) all += b;
-  PayloadFixture fixture(Compress(all));
+  PayloadFixture fixture(Compress(all), root.Path());
   for (std::size_t k = 0; k < std::size(bodies); ++k) {
     const std::wstring target = root / (L"f" + std::to_wstring(k));
-    WriteEntry(fixture.Next(File("f", bodies[k].size(), ages[k])), target);
+    EXPECT_EQ(WriteEntry(fixture.Next(File("f", bodies[k].size(), ages[k])), target),
+              EntryOutcome::Written);
     EXPECT_EQ(test::ReadFileBytes(target), bodies[k]) << k;
     EXPECT_EQ(win::LastWriteDosTime(target), ages[k]) << k;
   }
@@ -73,9 +102,10 @@ TEST(PayloadEntries, BodiesAreWrittenWholeWithTheirStoredTimes) {
 TEST(PayloadEntries, SkippedBodyLeavesTheNextFileItsOwnBytes) {
   TestFolder root;
   const std::string first = test::NoiseBytes(5000, 4), second = "segundo";
-  PayloadFixture fixture(Compress(first + second));
+  PayloadFixture fixture(Compress(first + second), root.Path());
   test::WriteFileBytes(root / L"a", "kept");
-  SkipEntry(fixture.Next(File("a", first.size())), root / L"a");
+  EXPECT_EQ(SkipEntry(fixture.Next(File("a", first.size())), root / L"a"),
+            EntryOutcome::NotWritten);
   WriteEntry(fixture.Next(File("b", second.size())), root / L"b");
   EXPECT_EQ(test::ReadFileBytes(root / L"a"), "kept");
   EXPECT_EQ(test::ReadFileBytes(root / L"b"), second);
@@ -87,10 +117,12 @@ TEST(PayloadEntries, ReadOnlyTargetIsReplacedWithNormalAttributes) {
   const std::wstring target = root / L"ro.txt";
   test::WriteFileBytes(target, "old contents, longer than the new");
   SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
-  PayloadFixture fixture(Compress("new"));
-  WriteEntry(fixture.Next(File("ro.txt", 3)), target);
+  PayloadFixture fixture(Compress("new"), root.Path());
+  EXPECT_EQ(WriteEntry(fixture.Next(File("ro.txt", 3)), target), EntryOutcome::Written);
   EXPECT_EQ(test::ReadFileBytes(target), "new");
   EXPECT_EQ(test::Attributes(target) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(win::LastWriteDosTime(target), kAge);
+  EXPECT_EQ(Names(root.Path()), std::vector<std::wstring>{L"ro.txt"});
   EXPECT_TRUE(fixture.screen.messages.empty());
 }
 
@@ -108,41 +140,138 @@ TEST(PayloadEntries, FailedWriteReportsOnceAndKeepsTheStreamInStep) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     const std::string failing = test::NoiseBytes(c.size, 5), next = test::NoiseBytes(3000, 6);
-    PayloadFixture fixture(Compress(failing + next));
-    WriteEntry(fixture.Next(File("x", failing.size())), root / c.target);
-    WriteEntry(fixture.Next(File("next", next.size())), root / L"next");
+    PayloadFixture fixture(Compress(failing + next), root.Path());
+    EXPECT_EQ(WriteEntry(fixture.Next(File("x", failing.size())), root / c.target),
+              EntryOutcome::Failed);
+    EXPECT_EQ(WriteEntry(fixture.Next(File("next", next.size())), root / L"next"),
+              EntryOutcome::Written);
     EXPECT_EQ(fixture.screen.messages, (std::vector<ShownMessage>{{15, root / c.target}}));
     EXPECT_EQ(test::ReadFileBytes(root / L"next"), next);
   }
   holder.reset();
   EXPECT_EQ(test::ReadFileBytes(root / L"held"), "held");
+  EXPECT_EQ(Names(root.Path()), (std::vector<std::wstring>{L"folder", L"held", L"next"}));
 }
 
-// The disk fills up in the middle of a body: the partial file stays, message 15 names it
-// once, and the next file still receives exactly its own bytes.
-TEST(PayloadEntries, DiskFullMidBodyKeepsTheStreamInStep) {
-  if (!test::Exists(L"S:\\small-drive")) GTEST_SKIP() << "no small drive S: (needs root to mount)";
-  const std::wstring full = L"S:\\big.bin";
-  TestFolder root;
+// An existing file the user agreed to replace stays as it was until the new body is whole:
+// whatever cuts the body short leaves its bytes and time, and nothing of ours beside it.
+TEST(PayloadEntries, ReplacingKeepsTheOldFileUntilTheNewOneIsWhole) {
   const std::string big = test::NoiseBytes(300000, 14), next = test::NoiseBytes(9000, 15);
-  PayloadFixture fixture(Compress(big + next));
-  WriteEntry(fixture.Next(File("big.bin", big.size())), full);
-  WriteEntry(fixture.Next(File("next", next.size())), root / L"next");
-  const std::string partial = test::ReadFileBytes(full);
-  DeleteFileW(full.c_str());
-  EXPECT_EQ(fixture.screen.messages, (std::vector<ShownMessage>{{15, full}}));
-  EXPECT_GT(partial.size(), 0u);
-  EXPECT_LT(partial.size(), big.size());
-  EXPECT_EQ(partial, big.substr(0, partial.size()));
-  EXPECT_EQ(test::ReadFileBytes(root / L"next"), next);
+  const std::string compressed = Compress(big + next);
+  const std::string corrupt = CorruptStored(big + next);
+  bool skipped = false;
+  const struct {
+    const char* name;
+    std::string payload;
+    bool onSmallDrive;  // the 64 KiB drive S:, which the body overfills
+    bool lockTarget;    // another program holds the old file open
+    int cancelAtTick;
+    EntryOutcome outcome;
+    bool nextWritten;  // the stream is still in step for the next file
+  } cases[] = {
+      {"cancel", compressed, false, false, 3, EntryOutcome::NotWritten, false},
+      {"locked target", compressed, false, true, 0, EntryOutcome::Failed, true},
+      {"payload cut off", compressed.substr(0, compressed.size() / 3), false, false, 0,
+       EntryOutcome::RunEnds, false},
+      {"corrupt payload", corrupt, false, false, 0, EntryOutcome::RunEnds, false},
+      {"disk full", compressed, true, false, 0, EntryOutcome::RunEnds, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.onSmallDrive && !SmallDriveThere()) {
+      skipped = true;
+      continue;
+    }
+    TestFolder elsewhere;
+    const std::wstring folder = c.onSmallDrive ? L"S:\\replace" : elsewhere / L"replace";
+    test::MakeFolder(folder);
+    const std::wstring target = folder + L"\\old.bin";
+    test::WriteFileBytes(target, "the user's old file");
+    {
+      win::UniqueFile file(
+          CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(win::SetLastWriteFromDosTime(file.get(), 0x279FBF7D));
+    }
+    win::UniqueFile holder;
+    if (c.lockTarget) {
+      holder.reset(CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(holder);
+    }
+    PayloadFixture fixture(c.payload, folder);
+    fixture.screen.cancelAtTick = c.cancelAtTick;
+    EXPECT_EQ(WriteEntry(fixture.Next(File("old.bin", big.size())), target), c.outcome);
+    const bool failed = c.outcome != EntryOutcome::NotWritten;
+    const std::vector<ShownMessage> told =
+        failed ? std::vector<ShownMessage>{{15, target}} : std::vector<ShownMessage>{};
+    EXPECT_EQ(fixture.screen.messages, told);
+    if (c.nextWritten) {
+      EXPECT_EQ(WriteEntry(fixture.Next(File("next", next.size())), folder + L"\\next"),
+                EntryOutcome::Written);
+      EXPECT_EQ(test::ReadFileBytes(folder + L"\\next"), next);
+      DeleteFileW((folder + L"\\next").c_str());
+    }
+    holder.reset();
+    EXPECT_EQ(test::ReadFileBytes(target), "the user's old file");
+    EXPECT_EQ(win::LastWriteDosTime(target), 0x279FBF7D);
+    EXPECT_EQ(Names(folder), std::vector<std::wstring>{L"old.bin"});
+    if (c.onSmallDrive) test::RemoveTree(folder);
+  }
+  if (skipped) GTEST_SKIP() << "no small drive S: for the disk-full case (needs root to mount)";
 }
 
-TEST(PayloadEntries, CancelInTheMiddleOfABodyDeletesThePartialFile) {
+// Without a file in the way the body is written under its own name, and a body cut short
+// leaves nothing there.
+TEST(PayloadEntries, AFreshFileCutShortLeavesNothing) {
+  const std::string big = test::NoiseBytes(300000, 16);
+  const std::string compressed = Compress(big);
+  const std::string corrupt = CorruptStored(big);
+  bool skipped = false;
+  const struct {
+    const char* name;
+    std::string payload;
+    std::int32_t size;
+    bool onSmallDrive;
+    int cancelAtTick;
+    EntryOutcome outcome;
+  } cases[] = {
+      {"cancel", compressed, std::int32_t(big.size()), false, 3, EntryOutcome::NotWritten},
+      {"payload cut off", compressed.substr(0, compressed.size() / 3), std::int32_t(big.size()),
+       false, 0, EntryOutcome::RunEnds},
+      {"catalogue claims more than the payload", compressed, std::int32_t(big.size() + 500), false,
+       0, EntryOutcome::RunEnds},
+      {"corrupt payload", corrupt, std::int32_t(big.size()), false, 0, EntryOutcome::RunEnds},
+      {"disk full", compressed, std::int32_t(big.size()), true, 0, EntryOutcome::RunEnds},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.onSmallDrive && !SmallDriveThere()) {
+      skipped = true;
+      continue;
+    }
+    TestFolder elsewhere;
+    const std::wstring folder = c.onSmallDrive ? L"S:\\fresh" : elsewhere / L"fresh";
+    test::MakeFolder(folder);
+    PayloadFixture fixture(c.payload, folder);
+    fixture.screen.cancelAtTick = c.cancelAtTick;
+    CatalogueEntry entry = File("big", 0);
+    entry.Size = c.size;
+    EXPECT_EQ(WriteEntry(fixture.Next(entry), folder + L"\\big"), c.outcome);
+    EXPECT_EQ(fixture.screen.MessageNumbers(),
+              c.outcome == EntryOutcome::RunEnds ? std::vector<int>{15} : std::vector<int>{});
+    EXPECT_EQ(Names(folder), std::vector<std::wstring>{});
+    if (c.onSmallDrive) test::RemoveTree(folder);
+  }
+  if (skipped) GTEST_SKIP() << "no small drive S: for the disk-full case (needs root to mount)";
+}
+
+TEST(PayloadEntries, CancelInTheMiddleOfABodyStopsAfterTheChunkInHand) {
   TestFolder root;
   const std::string big = test::NoiseBytes(400000, 7);
-  PayloadFixture fixture(Compress(big));
+  PayloadFixture fixture(Compress(big), root.Path());
   fixture.screen.cancelAtTick = 3;  // a few refills into the body
-  WriteEntry(fixture.Next(File("big", big.size())), root / L"big");
+  EXPECT_EQ(WriteEntry(fixture.Next(File("big", big.size())), root / L"big"),
+            EntryOutcome::NotWritten);
   EXPECT_TRUE(fixture.stop);
   EXPECT_FALSE(test::Exists(root / L"big"));
   EXPECT_TRUE(fixture.screen.messages.empty());
@@ -150,36 +279,77 @@ TEST(PayloadEntries, CancelInTheMiddleOfABodyDeletesThePartialFile) {
 }
 
 TEST(PayloadEntries, CancelWhileSkippingStopsAfterTheChunkInHand) {
+  TestFolder root;
   const std::string big = test::NoiseBytes(400000, 8);
-  PayloadFixture fixture(Compress(big));
+  PayloadFixture fixture(Compress(big), root.Path());
   fixture.screen.cancelAtTick = 2;
-  SkipEntry(fixture.Next(File("big", big.size())), L"C:\\unused");
+  EXPECT_EQ(SkipEntry(fixture.Next(File("big", big.size())), root / L"unused"),
+            EntryOutcome::NotWritten);
   EXPECT_TRUE(fixture.stop);
   EXPECT_EQ(fixture.screen.ticks, 2);
   EXPECT_TRUE(fixture.screen.messages.empty());
 }
 
-TEST(PayloadEntries, PayloadThatEndsTooSoonFailsEachFileThatReachesIt) {
+// A damaged payload is told once, by the file it hit, whether that file was being
+// written, skipped or passed over; nothing more is read.
+TEST(PayloadEntries, ADamagedPayloadEndsTheRunAtTheFileItHits) {
   TestFolder root;
-  const std::string body = test::NoiseBytes(10000, 9);
-  PayloadFixture fixture(Compress(body));
-  // The catalogue claims more than the payload holds.
-  WriteEntry(fixture.Next(File("a", body.size() + 500)), root / L"a");
-  WriteEntry(fixture.Next(File("b", 10)), root / L"b");
-  SkipEntry(fixture.Next(File("c", 10)), root / L"c");
-  EXPECT_EQ(fixture.screen.messages,
-            (std::vector<ShownMessage>{{15, root / L"a"}, {15, root / L"b"}, {15, root / L"c"}}));
-  EXPECT_EQ(test::ReadFileBytes(root / L"a"), body);  // left partly written
+  const std::string body = test::NoiseBytes(150000, 9);
+  const std::string compressed = Compress(body);
+  for (const std::string& payload :
+       {compressed.substr(0, compressed.size() / 2), CorruptStored(body)}) {
+    for (int how = 0; how < 3; ++how) {
+      SCOPED_TRACE(testing::Message() << "how " << how << ", payload " << payload.size());
+      PayloadFixture fixture(payload, root.Path());
+      const RunPayload& entry = fixture.Next(File("a", body.size()));
+      const EntryOutcome outcome = how == 0   ? WriteEntry(entry, root / L"a")
+                                   : how == 1 ? SkipEntry(entry, root / L"a")
+                                              : DiscardEntry(entry);
+      EXPECT_EQ(outcome, EntryOutcome::RunEnds);
+      const std::vector<ShownMessage> told =
+          how == 2 ? std::vector<ShownMessage>{} : std::vector<ShownMessage>{{15, root / L"a"}};
+      EXPECT_EQ(fixture.screen.messages, told);
+      EXPECT_FALSE(test::Exists(root / L"a"));
+    }
+  }
 }
 
-TEST(PayloadEntries, CorruptPayloadIsReportedPerFile) {
+// The check value comes after the last body: a wrong one is no fault of that body, which
+// is written whole; only the end of the stream tells.
+TEST(PayloadEntries, AWrongCheckValueLeavesTheLastBodyToTheEndCheck) {
   TestFolder root;
-  std::string compressed = Compress(test::NoiseBytes(20000, 10));
-  compressed[compressed.size() / 2] ^= 0x55;
-  PayloadFixture fixture(compressed);
-  WriteEntry(fixture.Next(File("a", 20000)), root / L"a");
-  WriteEntry(fixture.Next(File("b", 10)), root / L"b");
-  EXPECT_EQ(fixture.screen.MessageNumbers(), (std::vector<int>{15, 15}));
+  const std::string body = test::NoiseBytes(5000, 17);
+  std::string compressed = Compress(body, 0);
+  compressed[compressed.size() - 2] ^= 0x20;
+  PayloadFixture fixture(compressed, root.Path());
+  EXPECT_EQ(WriteEntry(fixture.Next(File("last", body.size())), root / L"last"),
+            EntryOutcome::Written);
+  EXPECT_TRUE(fixture.screen.messages.empty());
+}
+
+// A folder on the target's way, or the target itself, that is a link is not written
+// through: message 15, and the file it points to is untouched.
+TEST(PayloadEntries, NoWriteThroughALink) {
+  TestFolder root;
+  test::MakeFolder(root / L"elsewhere");
+  test::WriteFileBytes(root / L"elsewhere\\f.txt", "not the package's");
+  test::MakeFolder(root / L"dest");
+  test::FolderLink link(root / L"dest\\linked", root / L"elsewhere");
+  if (!link.Made()) GTEST_SKIP() << "no folder link can be made here";
+  const std::string body = "from the package", next = "next";
+  PayloadFixture fixture(Compress(body + body + next), root / L"dest");
+  for (const wchar_t* target : {L"dest\\linked\\f.txt", L"dest\\linked\\new.txt"}) {
+    EXPECT_EQ(WriteEntry(fixture.Next(File("f.txt", body.size())), root / target),
+              EntryOutcome::Failed);
+  }
+  EXPECT_EQ(WriteEntry(fixture.Next(File("next", next.size())), root / L"dest\\next"),
+            EntryOutcome::Written);
+  EXPECT_EQ(fixture.screen.messages,
+            (std::vector<ShownMessage>{{15, root / L"dest\\linked\\f.txt"},
+                                       {15, root / L"dest\\linked\\new.txt"}}));
+  EXPECT_EQ(test::ReadFileBytes(root / L"dest\\next"), next);
+  EXPECT_EQ(Names(root / L"elsewhere"), std::vector<std::wstring>{L"f.txt"});
+  EXPECT_EQ(test::ReadFileBytes(root / L"elsewhere\\f.txt"), "not the package's");
 }
 
 }  // namespace

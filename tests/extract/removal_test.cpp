@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "extract/run_state.h"
+#include "folder_link.h"
 #include "scripted_screen.h"
 #include "test_folder.h"
 #include "test_package.h"
@@ -50,18 +51,25 @@ class RemovalTest : public testing::Test {
   void AddFile(const std::string& name, std::int32_t age = kAge) {
     state.catalogue.Files.back().AddEntry(name, 1, age);
   }
-  // Makes the tree the catalogue describes, every file with its stored time.
+  // Makes the tree the catalogue describes, every file with its stored time, and records
+  // it all as the run's own.
   void Extract() {
     test::MakeFolder(base / L"A");
     test::MakeFolder(Root());
     state.CreatedLevels = 2;
+    state.writes.Clear();
+    std::size_t place = 0;
     for (std::size_t i = 0; i < state.catalogue.Folders.size(); ++i) {
       const std::wstring folder = win::AnsiToWide(state.catalogue.Folders[i]);
-      if (i > 0) test::MakeFolder(Root(folder));
+      if (i > 0) {
+        test::MakeFolder(Root(folder));
+        state.writes.FolderCreated(i);
+      }
       if (i >= state.catalogue.Files.size()) continue;
       const FileList& files = state.catalogue.Files[i];
       for (std::size_t j = 0; j < files.Count(); ++j) {
         WriteWithTime(Root(folder + win::AnsiToWide(files[j].Name)), files[j].DosTime);
+        state.writes.FileWritten(place++);
       }
     }
   }
@@ -106,7 +114,8 @@ TEST_F(RemovalTest, WhatCannotBeRemovedIsListedInOrder) {
   AddFolder("hidden\\");
   AddFile("h.txt", kOtherAge);
   Extract();
-  // The packaged program changed one file: neither deleted nor listed; its folder stays.
+  // The packaged program changed one file: it is theirs now, kept and listed; its folder
+  // stays.
   WriteWithTime(Root(L"x\\changed.txt"), kOtherAge);
   // A hidden catalogue folder is not looked for: neither removed nor listed.
   SetFileAttributesW(Root(L"hidden").c_str(), FILE_ATTRIBUTE_HIDDEN);
@@ -119,6 +128,7 @@ TEST_F(RemovalTest, WhatCannotBeRemovedIsListedInOrder) {
   const std::vector<std::wstring> expected = {
       kFilesHeader,
       L"    " + Root(L"held.txt"),
+      L"    " + Root(L"x\\changed.txt"),
       L"    " + Root(L"x\\y\\held2.txt"),
       kFoldersHeader,
       L"    " + Root(L"x\\y"),  // last catalogue folder first
@@ -147,16 +157,58 @@ TEST_F(RemovalTest, OneKindOfFailureShowsOnlyItsHeader) {
 
   AddFolder("d\\");
   test::MakeFolder(Root(L"d"));
+  state.writes.FolderCreated(1);
   test::WriteFileBytes(Root(L"d\\not-ours"), "x");
   EXPECT_EQ(UndoExtraction(screen, state),
             (std::vector<std::wstring>{kFoldersHeader, L"    " + Root(L"d")}));
 }
 
-TEST_F(RemovalTest, AFileWithTheSameNameAndTimeIsDeletedAlthoughTheRunKeptIt) {
-  AddFile("same.txt");
+// Only what the run wrote goes: a file the user chose to keep, or one the run never
+// reached, stays although it carries the packaged name and time; so does a catalogue
+// folder that was there before the run.
+TEST_F(RemovalTest, OnlyWhatTheRunWroteIsRemoved) {
+  AddFile("written.txt");
+  AddFile("kept.txt");
+  AddFolder("old\\");
+  AddFile("never-reached.txt");
+  AddFolder("made\\");
+  AddFile("written-too.txt");
   Extract();
-  UndoExtraction(screen, state);
-  EXPECT_FALSE(test::Exists(Root(L"same.txt")));
+  state.writes.Clear();
+  state.writes.FileWritten(0);  // written.txt
+  state.writes.FolderCreated(2);
+  state.writes.FileWritten(3);  // written-too.txt, in made
+  const struct {
+    const wchar_t* path;
+    bool stays;
+  } rows[] = {
+      {L"written.txt", false},           {L"kept.txt", true},
+      {L"old\\never-reached.txt", true}, {L"old", true},
+      {L"made\\written-too.txt", false}, {L"made", false},
+  };
+  state.CreatedLevels = 0;
+  EXPECT_EQ(UndoExtraction(screen, state), std::vector<std::wstring>{});
+  for (const auto& row : rows) {
+    EXPECT_EQ(test::Exists(Root(row.path)), row.stays) << win::WideToUtf8(row.path);
+  }
+}
+
+// A folder the run made that has become a link since: nothing is deleted through it, nor
+// the link itself removed; both are listed.
+TEST_F(RemovalTest, NothingIsDeletedThroughALink) {
+  AddFolder("s\\");
+  AddFile("s1");
+  Extract();
+  test::RemoveTree(Root(L"s"));
+  test::MakeFolder(base / L"outside");
+  WriteWithTime(base / L"outside\\s1", kAge);
+  test::FolderLink link(Root(L"s"), base / L"outside");
+  if (!link.Made()) GTEST_SKIP() << "no folder link can be made here";
+  state.CreatedLevels = 0;
+  EXPECT_EQ(UndoExtraction(screen, state),
+            (std::vector<std::wstring>{kFilesHeader, L"    " + Root(L"s\\s1"), kFoldersHeader,
+                                       L"    " + Root(L"s")}));
+  EXPECT_TRUE(test::Exists(base / L"outside\\s1"));
 }
 
 TEST_F(RemovalTest, NothingOutsideTheDestinationIsTouched) {
@@ -173,6 +225,12 @@ TEST_F(RemovalTest, NothingOutsideTheDestinationIsTouched) {
   AddFile("..\\..\\outside.txt");
   AddFolder("..\\..\\empty\\");
   AddFolder("C:\\Windows\\");
+  // As though a run had written them all.
+  state.writes.FileWritten(0);
+  for (std::size_t folder = 1; folder < state.catalogue.Folders.size(); ++folder) {
+    state.writes.FolderCreated(folder);
+  }
+  state.writes.FileWritten(1);
   EXPECT_EQ(UndoExtraction(screen, state), std::vector<std::wstring>{});
   EXPECT_TRUE(test::Exists(base / L"A\\outside.txt"));
   EXPECT_TRUE(test::Exists(base / L"A\\sibling"));

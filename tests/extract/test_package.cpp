@@ -1,5 +1,7 @@
 #include "test_package.h"
 
+#include <stdexcept>
+
 #include "extract/package_file.h"
 #include "test_folder.h"
 
@@ -39,7 +41,8 @@ TestPackage& TestPackage::RawCatalogue(std::string_view bytes) {
 std::string TestPackage::Bytes() const {
   StoredHeader stored = header;
   stored.RequiredBytes = static_cast<std::int32_t>(bodies_.size());
-  std::string payload = Compress(bodies_);
+  std::string payload = Compress(bodies_, level);
+  if (breakSecondBlock) payload = BreakSecondStoredBlock(payload);
   if (corruptAt && *corruptAt < payload.size()) payload[*corruptAt] ^= 0x55;
   if (payloadCutTo && *payloadCutTo < payload.size()) payload.resize(*payloadCutTo);
   const std::string stub = "MZ: a stand-in for the stub's image";
@@ -59,6 +62,20 @@ PackageHeader TestPackage::WriteTo(const std::wstring& path) const {
   PackageFile file(path);
   ParsePackageHeader(file, read);
   return read;
+}
+
+std::string BreakSecondStoredBlock(std::string payload) {
+  constexpr std::size_t kFirst = 2;  // after the zlib header
+  // The first block must be a stored one that is not the last.
+  if (payload.size() < kFirst + 5 || (payload[kFirst] & 7) != 0) {
+    throw std::logic_error("no stored block followed by another");
+  }
+  const std::size_t length =
+      std::uint8_t(payload[kFirst + 1]) | std::size_t(std::uint8_t(payload[kFirst + 2])) << 8;
+  const std::size_t second = kFirst + 5 + length;
+  if (payload.size() < second + 5) throw std::logic_error("no second block");
+  payload[second + 3] ^= 0x55;  // its inverted length
+  return payload;
 }
 
 std::string NoiseBytes(std::size_t size, std::uint32_t seed) {

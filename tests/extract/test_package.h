@@ -21,6 +21,8 @@ class TestPackage {
   std::optional<std::int32_t> dataStart;    // replaces the DataStart the writer works out
   std::optional<std::size_t> corruptAt;     // flips one byte of the compressed payload
   std::optional<std::size_t> payloadCutTo;  // keeps only this many compressed bytes
+  int level = 9;                            // of the payload's deflate (0: stored blocks)
+  bool breakSecondBlock = false;            // see BreakSecondStoredBlock; needs level 0
 
   TestPackage& Folder(std::string_view path);
   TestPackage& File(std::string_view name, std::string_view body, std::int32_t age = kAge);
@@ -37,6 +39,11 @@ class TestPackage {
   std::string catalogue_;
   std::string bodies_;
 };
+
+// A payload of stored blocks (level 0) with the second block's length check broken:
+// inflate refuses the data there, after handing out the first block's bytes. (A changed
+// byte inside stored data would show only in the check value at the end.)
+std::string BreakSecondStoredBlock(std::string payload);
 
 // Bytes that deflate does not shrink: a large body gives many refills of the input.
 std::string NoiseBytes(std::size_t size, std::uint32_t seed = 1);

@@ -194,6 +194,25 @@ TEST(ZlibReader, CorruptPayloadIsAnError) {
   }
 }
 
+// A wrong check value follows all of the data: every byte comes out, whether the stream
+// is taken whole or a chunk at a time, and only the read that goes on past the data fails.
+TEST(ZlibReader, AWrongCheckValueFailsTheReadAfterTheData) {
+  const std::string data = RandomBytes(3 * kTransferChunk);
+  for (int level : {0, 9}) {
+    std::string payload = Compress(data, level);
+    payload[payload.size() - 1] ^= 1;
+    for (std::size_t step : {std::size_t(1 << 20), std::size_t(1)}) {
+      SCOPED_TRACE(testing::Message() << "level " << level << ", step " << step);
+      test::ChunkedSource source(payload, step);
+      ZlibReader stream(source);
+      EXPECT_EQ(TakeBody(stream, data.size()).bytes, data);
+      char extra;
+      EXPECT_THROW(stream.Read(&extra, 1), ZlibError);
+      EXPECT_FALSE(stream.Finished());
+    }
+  }
+}
+
 TEST(ZlibReader, TruncatedPayloadRunsOutOfBuffer) {
   const std::string data = RandomBytes(10000);
   const std::string payload = Compress(data);
