@@ -5,7 +5,7 @@
 
 Presets (total bytes, files, folders below the root):
   full   300 MB, 3,200 files, 267 folders  the figures of the benchmark
-  quick   24 MB,   256 files,  22 folders  the same mix, small enough for a smoke run
+  quick    8 MB,   128 files,  12 folders  the same mix, small enough for a smoke run
   tiny     1 MB,    32 files,   6 folders  the small package of start-up and memory
 
 The mix: one file of a third of the total (a data pack: structured binary with stretches of
@@ -33,7 +33,7 @@ VERSION = 1  # bump whenever the bytes a seed gives change
 
 PRESETS = {
     "full": (300 * 1024 * 1024, 3200, 267),
-    "quick": (24 * 1024 * 1024, 256, 22),
+    "quick": (8 * 1024 * 1024, 128, 12),
     "tiny": (1024 * 1024, 32, 6),
 }
 

@@ -18,6 +18,8 @@ packages=(
   wine wine64 libwine fonts-wine xvfb xauth imagemagick imagemagick-6.q16 locales
   # the tests' helpers: the independent package reader, the small-drive mount
   python3 python3-minimal mount util-linux
+  # `make bench`: the tools Quillspan is measured against
+  zip unzip p7zip-full makeself tar gzip
 )
 
 covers() {
