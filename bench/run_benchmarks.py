@@ -129,13 +129,16 @@ def wine_path(path):
 
 
 def wine(program, *args, timeout=1800):
-    """Runs one of our Windows programs under Wine; returns its "result NAME VALUE" lines."""
+    """Runs one of our Windows programs under Wine; returns its "result NAME VALUE" lines
+    and shows the rest of what it said (the driver's timeline of a run)."""
     measured = run([WINE_RUN, os.path.join(WIN_BIN, program), *args], timeout=timeout)
     results = {}
     for line in measured.output.splitlines():
         parts = line.split()
         if len(parts) == 3 and parts[0] == "result":
             results.setdefault(parts[1], []).append(float(parts[2]))
+        elif line.strip() and not line.startswith(("wine:", "X connection")):
+            log("    " + line.strip())
     if any(line.startswith("error ") for line in measured.output.splitlines()):
         raise RuntimeError(f"{program} {' '.join(args)}:\n{measured.output[-2000:]}")
     return results
@@ -389,7 +392,8 @@ def bench_dirtree(report):
     log("\n[dirtree] the folder tree benchmark, under Wine")
     output = run([WINE_RUN, os.path.join(WIN_BIN, "dirtree_bench.exe")], timeout=1800).output
     for line in output.splitlines():
-        log("  | " + line)
+        if not line.startswith(("wine:", "X connection")):  # Wine's own chatter
+            log("  | " + line)
     expansion = re.search(r"tree expansion \(painted\)\s+([\d.]+) ms\s+([\d.]+)x", output)
     listing = re.search(r"FindFirstFileW listing\s+([\d.]+) ms", output)
     select = re.search(r"SelectPath \(painted\)\s+([\d.]+) ms\s+([\d.]+)x", output)
