@@ -262,7 +262,8 @@ def bench_pack(report, corpus, rounds, package_out):
     t_ours, t_zip = median(ours), median(zips)
     report.add("pack_time", "quillspan pack --level 9: time", t_ours, t_zip, t_ours / t_zip,
                "<= 0.55x", t_ours / t_zip <= 0.55, unit="s",
-               baseline_text=f"zip -r -9: {t_zip:.2f} s")
+               baseline_text=f"zip -r -9: {t_zip:.2f} s",
+               detail={"samples": ours, "baseline_samples": zips})
     report.add("pack_size", "quillspan pack --level 9: payload", ours_size / MB, zip_size / MB,
                ours_size / zip_size, "<= 1.0x", ours_size <= zip_size, unit="MB",
                baseline_text=f"zip -r -9: {zip_size / MB:.1f} MB",
@@ -327,7 +328,8 @@ def bench_native(report, corpus, corpus_key, package, manifest, rounds):
     bare = median(times["bare loop"])
     others = {n: median(t) for n, t in times.items() if n not in ("quillspan extract", "bare loop")}
     report.add("native_extract", "quillspan extract, native", ours, bare, ours / bare, "<= 0.8x",
-               ours / bare <= 0.8, unit="s", baseline_text=f"bare native loop {bare:.2f} s")
+               ours / bare <= 0.8, unit="s", baseline_text=f"bare native loop {bare:.2f} s",
+               detail={"samples": times})
     for name, t in others.items():
         report.add(f"native_vs_{name.split()[0]}", f"quillspan extract against {name}", ours, t,
                    ours / t, "< 1.0x", ours < t, unit="s", baseline_text=f"{name} {t:.2f} s")
@@ -344,7 +346,8 @@ def bench_startup(report, tiny_package, rounds):
     s, w = median(stub), median(window)
     report.add("stub_startup", "Stub: start to main window with the temporary folder selected",
                s, w, s / w, "<= 1.5x", s / w <= 1.5, unit="ms",
-               baseline_text=f"minimal Win32 window {w:.0f} ms")
+               baseline_text=f"minimal Win32 window {w:.0f} ms",
+               detail={"samples": stub, "baseline_samples": window})
 
 
 def bench_stub(report, package, tiny_package, manifest, rounds, corpus):
@@ -375,11 +378,13 @@ def bench_stub(report, package, tiny_package, manifest, rounds, corpus):
     settle(out)
     s, b = median(stub_ms) / 1000, median(bare_ms) / 1000
     report.add("stub_extract", "Stub: press of \"&Extrair!\" to message 33", s, b, s / b,
-               "<= 1.15x", s / b <= 1.15, unit="s", baseline_text=f"bare loop (Wine) {b:.2f} s")
+               "<= 1.15x", s / b <= 1.15, unit="s", baseline_text=f"bare loop (Wine) {b:.2f} s",
+               detail={"samples_ms": stub_ms, "baseline_samples_ms": bare_ms})
     large, tiny = median(peaks) / MB, median(tiny_peaks) / MB
     report.add("stub_peak_memory", "Stub: peak working set, large package against 1 MB package",
                large, tiny, f"{large - tiny:+.2f} MB", "<= +1 MB", large - tiny <= 1.0,
-               unit="MB", value_text=f"{large:.1f} MB", baseline_text=f"{tiny:.1f} MB (1 MB package)")
+               unit="MB", value_text=f"{large:.1f} MB", baseline_text=f"{tiny:.1f} MB (1 MB package)",
+               detail={"samples_bytes": peaks, "baseline_samples_bytes": tiny_peaks})
 
 
 def bench_image(report):
@@ -431,9 +436,12 @@ def machine():
 
 
 def write_results(report, info):
+    # results.json is the latest run; results-full.json and results-quick.json keep the last
+    # of each kind, so that a smoke run does not overwrite the figures of a full one.
     path = os.path.join(WORK, "results.json")
-    with open(path, "w") as f:
-        json.dump({**info, "figures": report.rows, "errors": report.errors}, f, indent=2)
+    for name in ("results.json", f"results-{info['mode']}.json"):
+        with open(os.path.join(WORK, name), "w") as f:
+            json.dump({**info, "figures": report.rows, "errors": report.errors}, f, indent=2)
     lines = ["| What | Quillspan | Baseline | Ratio | Target | Met |", "|---|---|---|---|---|---|"]
     for row in report.rows:
         ratio = row["ratio_text"]
