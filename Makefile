@@ -3,6 +3,7 @@
 # make bench  builds and runs every benchmark (bench/; about 20 minutes): figures, baselines,
 #             ratios and targets, also in build/bench/results.json. QUICK=1: a smoke run.
 # make bench-quick  the same on a small corpus with two rounds (a minute or two).
+# make fuzz   runs the package readers' fuzzer for ten minutes (make test runs it for one).
 # make build  builds without running anything: build/bin/quillspan, build/bin/quillspan-stub.exe.
 # On a machine without make, ./make.sh installs it first and then runs these targets.
 SHELL := /bin/bash
@@ -12,7 +13,7 @@ JOBS ?= $(shell nproc)
 # The stub travels inside every package: its size is a feature, checked on every build.
 STUB_BUDGET := 184320
 
-.PHONY: deps build run test bench bench-quick clean
+.PHONY: deps build run test bench bench-quick fuzz fuzz-build clean
 
 deps:
 	@if [ "$$(id -u)" = 0 ]; then ./scripts/install-deps.sh; else echo "(not root: skipping package installation)"; fi
@@ -36,10 +37,23 @@ build: deps
 	@size=$$(stat -c %s $(STUB)); echo "stub: $$size bytes (budget $(STUB_BUDGET))"; \
 	  if [ $$size -gt $(STUB_BUDGET) ]; then echo "the stub is over its budget" >&2; exit 1; fi
 
-test: build
+test: build fuzz-build
 	ctest --test-dir $(BUILD)/native --output-on-failure -j $(JOBS)
 	QUILLSPAN_OWN_XVFB=1 ./scripts/with-xvfb.sh \
 	  ctest --test-dir $(BUILD)/win --output-on-failure -j $(JOBS)
+	./fuzz/run-fuzzer.sh $(FUZZER) $(BUILD)/bin/quillspan 60
+
+# The package readers under libFuzzer with AddressSanitizer and UBSan (clang's own tree).
+# `make test` runs it for a minute; `make fuzz` for FUZZ_SECONDS (default ten minutes).
+FUZZER := $(BUILD)/fuzz/bin/package_reader_fuzzer
+FUZZ_SECONDS ?= 600
+fuzz-build: build
+	$(CONFIGURE) $(BUILD)/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLSPAN_STUB_EXE=$(STUB)
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target package_reader_fuzzer
+
+fuzz: fuzz-build
+	./fuzz/run-fuzzer.sh $(FUZZER) $(BUILD)/bin/quillspan $(FUZZ_SECONDS)
 
 # The benchmarks' native baseline has a tree of its own: the project's native tree leaves
 # bench/ out. Timed figures never run in `make test`.

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "dirtree/folder_reader.h"
-#include "dirtree/full_tree.h"
+#include "dirtree/folder_tree.h"
 #include "win/handle.h"
 #include "win/window.h"
 
-using quillspan::dirtree::TFullTree;
+using quillspan::dirtree::FolderTree;
 
 namespace {
 
@@ -62,15 +62,16 @@ class TreeWindow : public quillspan::win::Window {
                      .y = 100,
                      .width = 400,
                      .height = 500});
-    tree = std::make_unique<TFullTree>(Handle(), RECT{0, 0, 398, 498});
+    tree = std::make_unique<FolderTree>(Handle(), RECT{0, 0, 398, 498});
   }
   ~TreeWindow() override { tree.reset(); }
-  std::unique_ptr<TFullTree> tree;
+  std::unique_ptr<FolderTree> tree;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     LRESULT result;
-    if (message == WM_NOTIFY && tree && tree->HandleNotify(reinterpret_cast<NMHDR*>(lParam), result))
+    if (message == WM_NOTIFY && tree &&
+        tree->HandleNotify(reinterpret_cast<NMHDR*>(lParam), result))
       return result;
     return Window::HandleMessage(message, wParam, lParam);
   }
@@ -95,7 +96,8 @@ void MakeFixture() {
   CreateDirectoryW((kBig + L"d3\\d4").c_str(), nullptr);
   CreateDirectoryW((kBig + L"d3\\d4\\d5").c_str(), nullptr);
   // Names in no order, of mixed case, so that the sort has work to do.
-  static const wchar_t* const kStems[] = {L"Report", L"data", L"Image", L"notes", L"Zeta", L"alpha"};
+  static const wchar_t* const kStems[] = {L"Report", L"data", L"Image",
+                                          L"notes",  L"Zeta", L"alpha"};
   for (int i = 1; i < kEntries; ++i) {
     const int scrambled = (i * 7919) % 100003;
     const std::wstring name = kBig + kStems[i % 6] + L"-" + std::to_wstring(scrambled) + L".dat";
@@ -139,8 +141,8 @@ std::vector<std::wstring> NamesIn(const std::wstring& folder) {
 double BareTreeView(HWND parent, const std::vector<std::wstring>& names) {
   const quillspan::win::UniqueWindow view(
       CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
-                      WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0,
-                      0, 398, 498, parent, nullptr, GetModuleHandleW(nullptr), nullptr));
+                      WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 0,
+                      398, 498, parent, nullptr, GetModuleHandleW(nullptr), nullptr));
   TVINSERTSTRUCTW insert{};
   insert.hParent = TVI_ROOT;
   insert.hInsertAfter = TVI_LAST;
@@ -164,7 +166,7 @@ double BareTreeView(HWND parent, const std::vector<std::wstring>& names) {
 int main() {
   MakeFixture();
   TreeWindow window;
-  TFullTree& tree = *window.tree;
+  FolderTree& tree = *window.tree;
   const HWND view = tree.Handle();
   std::vector<double> listing, reading, expansion, collapse, selectPath, expansionsNeeded, bareView;
   const std::vector<std::wstring> names = NamesIn(kBig);
@@ -236,8 +238,9 @@ int main() {
   std::printf("  tree expansion (painted)     %8.1f ms   %.2fx the listing (target 3x)\n", expand,
               expand / bare);
   std::printf("  tree collapse (painted)      %8.1f ms\n", Median(collapse));
-  std::printf("  bare tree view, same names   %8.1f ms   %.2fx the listing (layout and paint only)\n",
-              Median(bareView), Median(bareView) / bare);
+  std::printf(
+      "  bare tree view, same names   %8.1f ms   %.2fx the listing (layout and paint only)\n",
+      Median(bareView), Median(bareView) / bare);
   std::printf("path five levels deep through that folder\n");
   std::printf("  expansions one by one        %8.1f ms\n", needed);
   std::printf("  SelectPath (painted)         %8.1f ms   %.2fx the expansions (target 2x)\n",

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "package/catalogue.h"
-#include "package/decompression_stream.h"
 #include "package/errors.h"
 #include "package/format.h"
+#include "package/payload_walk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quillspan;
@@ -20,15 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadCatalogueRecords(source, header, catalogue, [](const std::string&) { return true; });
     source.Seek(header.DataStart);
     LimitedSource payload(source, source.Size() - static_cast<std::int64_t>(kTrailerSize));
-    TDecompressionStream stream(payload);
-    for (const TZDataList& files : catalogue.FileLists) {
-      for (std::size_t i = 0; i < files.Count(); ++i) {
-        // Sizes are taken as read; cap them so a claimed 2 GiB body of zeros stays quick.
-        CopyBody(stream, std::min<std::int32_t>(files[i].Size, 1 << 20), {});
-      }
+    PayloadWalk walk(payload, catalogue);
+    while (walk.NextFile()) {
+      // Sizes are taken as read; cap them so a claimed 2 GiB body of zeros stays quick.
+      std::int64_t taken = 0;
+      walk.WriteBody([&](const void*, std::size_t n) { taken += static_cast<std::int64_t>(n); },
+                     [&] { return taken >= (1 << 20); });
     }
-  } catch (const EPackageError&) {
-  } catch (const EReadError&) {
+    walk.CheckEnd();
+  } catch (const PackageError&) {
+  } catch (const ReadError&) {
   }
   return 0;
 }

@@ -16,6 +16,8 @@ packages=(
   binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev
   # the Windows tests, `make run` and `make bench`: Wine on a private X display
   wine wine64 libwine fonts-wine xvfb xauth imagemagick imagemagick-6.q16 locales
+  # the fuzzer: clang with libFuzzer and the sanitizers' runtimes
+  clang libclang-rt-14-dev
   # the tests' helpers: the independent package reader, the small-drive mount
   python3 python3-minimal mount util-linux
   # `make bench`: the tools Quillspan is measured against

@@ -22,8 +22,8 @@ std::vector<std::wstring_view> SplitMask(std::wstring_view mask) {
   }
 }
 
-bool PassesFileTest(std::uint32_t attributes, TFileType fileType) {
-  return fileType.Contains(ftNormal) || (attributes & fileType.SearchAttr()) != 0;
+bool PassesFileTest(std::uint32_t attributes, AttributeSet listed) {
+  return listed.Contains(kNormalAttr) || (attributes & listed.SearchMask()) != 0;
 }
 
 // Puts entries in CompareNodes order, equal ones in the order listed.
@@ -77,7 +77,7 @@ void SortEntries(std::vector<ListedEntry>& entries) {
 }  // namespace
 
 std::vector<ListedEntry> ReadFolder(const std::wstring& folder, const ListingSettings& settings) {
-  const std::uint32_t searchAttr = settings.FileType.SearchAttr();
+  const std::uint32_t searchAttr = settings.ListedAttributes.SearchMask();
   const std::vector<std::wstring_view> patterns =
       settings.ReadFiles ? SplitMask(settings.Mask) : std::vector<std::wstring_view>{};
   // The folder pass lists "*.*" anyway; each "*.*" pattern takes its files from that same
@@ -89,23 +89,23 @@ std::vector<ListedEntry> ReadFolder(const std::wstring& folder, const ListingSet
   ListFolder(folder + std::wstring(kAllEntries), searchAttr, [&](const WIN32_FIND_DATAW& entry) {
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (!IsDotEntry(entry.cFileName))
-        entries.push_back({entry.cFileName, entry.dwFileAttributes, nkFolder, false});
-    } else if (PassesFileTest(entry.dwFileAttributes, settings.FileType)) {
+        entries.push_back({entry.cFileName, entry.dwFileAttributes, kFolderNode, false});
+    } else if (PassesFileTest(entry.dwFileAttributes, settings.ListedAttributes)) {
       for (auto i = allEntriesPatterns; i > 0; --i)
-        entries.push_back({entry.cFileName, entry.dwFileAttributes, nkFile, false});
+        entries.push_back({entry.cFileName, entry.dwFileAttributes, kFileNode, false});
     }
     return true;
   });
   for (ListedEntry& entry : entries)
-    if (entry.Kind == nkFolder)
+    if (entry.Kind == kFolderNode)
       entry.HasEntries = HasEntries(folder + entry.Name + L'\\', searchAttr);
 
   for (std::wstring_view pattern : patterns) {
     if (pattern.empty() || pattern == kAllEntries) continue;  // an empty one matches nothing
     ListFolder(folder + std::wstring(pattern), searchAttr, [&](const WIN32_FIND_DATAW& entry) {
       if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-          PassesFileTest(entry.dwFileAttributes, settings.FileType))
-        entries.push_back({entry.cFileName, entry.dwFileAttributes, nkFile, false});
+          PassesFileTest(entry.dwFileAttributes, settings.ListedAttributes))
+        entries.push_back({entry.cFileName, entry.dwFileAttributes, kFileNode, false});
       return true;
     });
   }

@@ -5,21 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "dirtree/file_type.h"
-#include "dirtree/item_info.h"
+#include "dirtree/attribute_set.h"
+#include "dirtree/node_info.h"
 
 namespace quillspan::dirtree {
 
 struct ListingSettings {
   std::wstring Mask = L"*.*";  // patterns separated by ";", taken in order
-  TFileType FileType = kDefaultFileType;
+  AttributeSet ListedAttributes = kDefaultListedAttributes;
   bool ReadFiles = true;
 };
 
 struct ListedEntry {
   std::wstring Name;  // as the directory listing spelled it
   std::uint32_t Attributes;
-  TNodeKind Kind;   // nkFolder or nkFile
+  NodeKind Kind;    // kFolderNode or kFileNode
   bool HasEntries;  // folders: something is listed inside, so it gets a placeholder
 };
 

@@ -43,7 +43,7 @@ std::string SortKey(std::wstring_view name) {
   return key;
 }
 
-int CompareNodes(TNodeKind kindA, std::string_view keyA, TNodeKind kindB, std::string_view keyB) {
+int CompareNodes(NodeKind kindA, std::string_view keyA, NodeKind kindB, std::string_view keyB) {
   if (kindA != kindB) return static_cast<int>(kindA) - static_cast<int>(kindB);
   return keyA.compare(keyB);
 }

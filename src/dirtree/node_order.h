@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "dirtree/item_info.h"
+#include "dirtree/node_info.h"
 
 namespace quillspan::dirtree {
 
@@ -23,6 +23,6 @@ constexpr size_t SortKeyRoom(std::wstring_view name) { return name.size() * 4 + 
 
 // Folders before files, each by key. (Drives are never sorted: they are added in letter
 // order.)
-int CompareNodes(TNodeKind kindA, std::string_view keyA, TNodeKind kindB, std::string_view keyB);
+int CompareNodes(NodeKind kindA, std::string_view keyA, NodeKind kindB, std::string_view keyB);
 
 }  // namespace quillspan::dirtree

@@ -1,17 +1,17 @@
-// The choice of a node with the mouse, the only thing that raises OnSelectItem.
+// The choice of a node with the mouse, the only thing that raises OnPathChosen.
 #include <windowsx.h>
 
-#include "dirtree/full_tree.h"
+#include "dirtree/folder_tree.h"
 
 namespace quillspan::dirtree {
 
 // Each press reaches MouseDown after the tree view has handled it, so a left press on a
 // label has already selected its node; a double-click's second press comes as a
-// *BUTTONDBLCLK message, and for the left button DblClick runs before its MouseDown.
-LRESULT CALLBACK TFullTree::TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* owner = reinterpret_cast<TFullTree*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+// *BUTTONDBLCLK message, and for the left button NoteDoubleClick runs before its MouseDown.
+LRESULT CALLBACK FolderTree::TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* owner = reinterpret_cast<FolderTree*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!owner) return DefWindowProcW(hwnd, message, wParam, lParam);  // never while attached
-  TFullTree& tree = *owner;
+  FolderTree& tree = *owner;
   const WNDPROC treeViewProc = tree.treeViewProc_;
   switch (message) {
     case WM_LBUTTONDOWN:
@@ -22,10 +22,10 @@ LRESULT CALLBACK TFullTree::TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     case WM_MBUTTONDBLCLK: {
       const LRESULT result = CallWindowProcW(treeViewProc, hwnd, message, wParam, lParam);
       try {
-        if (message == WM_LBUTTONDBLCLK) tree.DblClick();
+        if (message == WM_LBUTTONDBLCLK) tree.NoteDoubleClick();
         tree.MouseDown({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       } catch (...) {
-        // The handler of OnSelectItem catches its own errors; nothing may unwind through
+        // The handler of OnPathChosen catches its own errors; nothing may unwind through
         // the system's code.
       }
       return result;
@@ -42,8 +42,8 @@ LRESULT CALLBACK TFullTree::TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPA
   return CallWindowProcW(treeViewProc, hwnd, message, wParam, lParam);
 }
 
-void TFullTree::MouseDown(POINT point) {
-  if (!SelAtaTouch && !SelOnlyFolders && !doubleClicked_) return;
+void FolderTree::MouseDown(POINT point) {
+  if (!ChoosesOnSinglePress && !ChoosesFoldersOnly && !doubleClicked_) return;
   struct ClearDoubleClicked {
     bool& flag;
     ~ClearDoubleClicked() { flag = false; }
@@ -60,17 +60,17 @@ void TFullTree::MouseDown(POINT point) {
   if (!node || !PassesSelectionFilter(*node)) return;
   // A right press does not select, so it chooses only the node already selected.
   if (TreeView_GetSelection(tree_.get()) != hit.hItem) return;
-  if (OnSelectItem) OnSelectItem(*this, SelectedPath());
+  if (OnPathChosen) OnPathChosen(*this, SelectedPath());
 }
 
-bool TFullTree::PassesSelectionFilter(const TreeNode& node) const {
+bool FolderTree::PassesSelectionFilter(const TreeNode& node) const {
   switch (node.Kind()) {
-    case nkComputer:
+    case kComputerNode:
       return false;
-    case nkFolder:
-      return !SelOnlyFiles;
-    case nkFile:
-      return !SelOnlyFolders && (SelAtaTouch || doubleClicked_);
+    case kFolderNode:
+      return !ChoosesFilesOnly;
+    case kFileNode:
+      return !ChoosesFoldersOnly && (ChoosesOnSinglePress || doubleClicked_);
     default:  // drives; placeholders are never shown
       return true;
   }

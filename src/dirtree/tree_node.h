@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "dirtree/item_info.h"
+#include "dirtree/node_info.h"
 
 namespace quillspan::dirtree {
 
 struct TreeNode {
-  TItemInfo Info;
+  NodeInfo Info;
   std::wstring Text;
   TreeNode* Parent = nullptr;
   HTREEITEM Item = nullptr;
   // After a read: folders, then files, each group in CompareNodes order (by SortKey).
   std::vector<std::unique_ptr<TreeNode>> Children;
 
-  TNodeKind Kind() const { return Info.Kind; }
+  NodeKind Kind() const { return Info.Kind; }
   // The drive's letter: the first character of its text.
   wchar_t Letter() const { return Text.empty() ? L'\0' : Text[0]; }
 };

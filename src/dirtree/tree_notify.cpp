@@ -1,10 +1,10 @@
 // What the tree view asks of the control through its parent: whether a node may expand,
 // that a node has collapsed, and which icon to draw.
-#include "dirtree/full_tree.h"
+#include "dirtree/folder_tree.h"
 
 namespace quillspan::dirtree {
 
-bool TFullTree::HandleNotify(NMHDR* header, LRESULT& result) {
+bool FolderTree::HandleNotify(NMHDR* header, LRESULT& result) {
   if (!tree_ || !header || header->hwndFrom != tree_.get()) return false;
   result = 0;
   try {
@@ -39,19 +39,19 @@ bool TFullTree::HandleNotify(NMHDR* header, LRESULT& result) {
   return true;
 }
 
-void TFullTree::GetNodeImage(const TreeNode& node, bool expanded, TVITEMW& item) {
+void FolderTree::GetNodeImage(const TreeNode& node, bool expanded, TVITEMW& item) {
   int index;
   switch (node.Kind()) {
-    case nkComputer:
+    case kComputerNode:
       index = images_.ComputerImage;
       break;
-    case nkDrive:
+    case kDriveNode:
       index = icons_.ForDrive(node.Letter());
       break;
-    case nkFolder:
+    case kFolderNode:
       index = icons_.ForFolder(expanded);
       break;
-    case nkFile:
+    case kFileNode:
       index = icons_.ForFileType(node.Text);
       if (index < 0) index = icons_.ForFileAt(PathOf(node));
       // A file's icon never changes: the tree view may keep it instead of asking again.

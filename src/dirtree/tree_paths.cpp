@@ -1,40 +1,42 @@
 // Tree paths: the path of a node, and opening the nodes along a given path.
 #include <algorithm>
 
-#include "dirtree/full_tree.h"
+#include "dirtree/folder_tree.h"
 #include "dirtree/node_order.h"
 #include "dirtree/tree_update.h"
 
 namespace quillspan::dirtree {
 
-std::wstring TFullTree::PathOf(const TreeNode& node) {
-  if (node.Kind() != nkDrive && node.Kind() != nkFolder && node.Kind() != nkFile) return {};
+std::wstring FolderTree::PathOf(const TreeNode& node) {
+  if (node.Kind() != kDriveNode && node.Kind() != kFolderNode && node.Kind() != kFileNode)
+    return {};
   std::wstring path;
   const TreeNode* at = &node;
-  if (at->Kind() == nkFile) {
+  if (at->Kind() == kFileNode) {
     path = at->Text;
     at = at->Parent;
   }
-  for (; at && at->Kind() == nkFolder; at = at->Parent) path.insert(0, at->Text + L'\\');
-  if (!at || at->Kind() != nkDrive) return {};
+  for (; at && at->Kind() == kFolderNode; at = at->Parent) path.insert(0, at->Text + L'\\');
+  if (!at || at->Kind() != kDriveNode) return {};
   return DriveRoot(at->Letter()) + path;
 }
 
-std::wstring TFullTree::SelectedPath() const {
+std::wstring FolderTree::SelectedPath() const {
   const TreeNode* node = NodeOf(TreeView_GetSelection(tree_.get()));
   return node ? PathOf(*node) : std::wstring{};
 }
 
-TreeNode* TFullTree::FindChild(const TreeNode& node, std::wstring_view name, TNodeKind kind) {
+TreeNode* FolderTree::FindChild(const TreeNode& node, std::wstring_view name, NodeKind kind) {
   const auto& children = node.Children;
   // A read left the folders first and the files last, each group sorted.
   if (children.empty()) return nullptr;
-  if (kind == nkFolder && children.front()->Kind() != nkFolder) return nullptr;
-  if (kind == nkFile && children.back()->Kind() != nkFile) return nullptr;
-  const auto filesBegin = std::partition_point(
-      children.begin(), children.end(), [](const auto& child) { return child->Kind() == nkFolder; });
-  auto low = kind == nkFolder ? children.begin() : filesBegin;
-  auto high = kind == nkFolder ? filesBegin : children.end();
+  if (kind == kFolderNode && children.front()->Kind() != kFolderNode) return nullptr;
+  if (kind == kFileNode && children.back()->Kind() != kFileNode) return nullptr;
+  const auto filesBegin =
+      std::partition_point(children.begin(), children.end(),
+                           [](const auto& child) { return child->Kind() == kFolderNode; });
+  auto low = kind == kFolderNode ? children.begin() : filesBegin;
+  auto high = kind == kFolderNode ? filesBegin : children.end();
   // The comparison the children were sorted by. Their keys are not kept: a search
   // computes the few it looks at.
   const std::string key = SortKey(name);
@@ -50,7 +52,7 @@ TreeNode* TFullTree::FindChild(const TreeNode& node, std::wstring_view name, TNo
   return nullptr;
 }
 
-void TFullTree::SelectPath(std::wstring_view path) {
+void FolderTree::SelectPath(std::wstring_view path) {
   UpdateLock update(*this);
   // Only a path with a drive letter can be walked: relative and network paths change
   // nothing.
@@ -78,7 +80,7 @@ void TFullTree::SelectPath(std::wstring_view path) {
     const bool isFolder = slash != std::wstring_view::npos;
     const std::wstring_view name = rest.substr(0, slash);
     rest = isFolder ? rest.substr(slash + 1) : std::wstring_view{};
-    TreeNode* next = FindChild(*current, name, isFolder ? nkFolder : nkFile);
+    TreeNode* next = FindChild(*current, name, isFolder ? kFolderNode : kFileNode);
     if (!next) return;  // absent or not listed: the last node reached stays selected
     current = next;
     ExpandOneLevel(*current);  // a folder is read afresh even when it was open

@@ -1,14 +1,14 @@
 // Lazy reading: what an expansion reads and what a collapse discards, per kind of node.
 #include "dirtree/busy_cursor.h"
-#include "dirtree/full_tree.h"
+#include "dirtree/folder_tree.h"
 #include "dirtree/tree_update.h"
 
 namespace quillspan::dirtree {
 
-bool TFullTree::CanExpand(TreeNode& node) {
+bool FolderTree::CanExpand(TreeNode& node) {
   HourglassCursor hourglass;
   switch (node.Kind()) {
-    case nkComputer:
+    case kComputerNode:
       for (auto& drive : node.Children) {
         if (!drive->Children.empty()) continue;  // read already
         if (drive->Info.Flags & kDriveMediaCanChange) {
@@ -20,7 +20,7 @@ bool TFullTree::CanExpand(TreeNode& node) {
       }
       return true;
 
-    case nkDrive:
+    case kDriveNode:
       if (node.Info.Flags & kDriveMediaCanChange) {
         // The medium may have changed since the last look: new label, contents read anew.
         const wchar_t letter = node.Letter();
@@ -31,10 +31,11 @@ bool TFullTree::CanExpand(TreeNode& node) {
         return ReplacePlaceholder(node, hourglass);
       }
       if (node.Children.empty() || !node.Children.front()->Children.empty()) return true;
-      if (node.Children.front()->Kind() == nkPlaceholder) return ReplacePlaceholder(node, hourglass);
+      if (node.Children.front()->Kind() == kPlaceholderNode)
+        return ReplacePlaceholder(node, hourglass);
       return true;
 
-    case nkFolder:
+    case kFolderNode:
       // A folder is read afresh at every expansion; one found empty loses its button.
       DeleteChildren(node);
       ReadInto(node);
@@ -45,7 +46,7 @@ bool TFullTree::CanExpand(TreeNode& node) {
   }
 }
 
-bool TFullTree::ReplacePlaceholder(TreeNode& node, HourglassCursor& hourglass) {
+bool FolderTree::ReplacePlaceholder(TreeNode& node, HourglassCursor& hourglass) {
   hourglass.Show();
   DeleteChildren(node);
   if (ReadInto(node)) return true;
@@ -55,7 +56,7 @@ bool TFullTree::ReplacePlaceholder(TreeNode& node, HourglassCursor& hourglass) {
   return false;
 }
 
-bool TFullTree::ReadInto(TreeNode& node) {
+bool FolderTree::ReadInto(TreeNode& node) {
   std::vector<ListedEntry> entries = ReadFolder(PathOf(node), settings_);
   node.Children.reserve(entries.size());
   for (ListedEntry& entry : entries) {
@@ -65,15 +66,15 @@ bool TFullTree::ReadInto(TreeNode& node) {
   return !entries.empty();
 }
 
-void TFullTree::Collapse(TreeNode& node) {
-  if (node.Kind() == nkComputer) return;  // the drives and what was read under them stay
+void FolderTree::Collapse(TreeNode& node) {
+  if (node.Kind() == kComputerNode) return;  // the drives and what was read under them stay
   // Delete one by one while hidden: each deletion of a shown item re-lays out the tree.
   UpdateLock update(*this);
   DeleteChildren(node);
   AddPlaceholder(node);  // the next expansion reads the disk again
 }
 
-bool TFullTree::ExpandOneLevel(TreeNode& node) {
+bool FolderTree::ExpandOneLevel(TreeNode& node) {
   // TVM_EXPAND sends TVN_ITEMEXPANDING only the first time a node opens (until
   // TVIS_EXPANDEDONCE is set), so expansions in code run CanExpand here themselves. Like
   // the tree view, expand only a node that has children.
@@ -83,12 +84,12 @@ bool TFullTree::ExpandOneLevel(TreeNode& node) {
   return IsExpanded(node);
 }
 
-bool TFullTree::ExpandItem(HTREEITEM item) {
+bool FolderTree::ExpandItem(HTREEITEM item) {
   TreeNode* node = NodeOf(item);
   return node && ExpandOneLevel(*node);
 }
 
-void TFullTree::CollapseItem(HTREEITEM item) {
+void FolderTree::CollapseItem(HTREEITEM item) {
   TreeNode* node = NodeOf(item);
   if (!node || node->Children.empty() || !IsExpanded(*node)) return;
   {

@@ -1,14 +1,14 @@
 #pragma once
-// Guards used inside TFullTree's own files.
-#include "dirtree/full_tree.h"
+// Guards used inside FolderTree's own files.
+#include "dirtree/folder_tree.h"
 
 namespace quillspan::dirtree {
 
 // Suspends redrawing of the tree view until the outermost lock ends; the tree view then
 // lays out and repaints once.
-class TFullTree::UpdateLock {
+class FolderTree::UpdateLock {
  public:
-  explicit UpdateLock(TFullTree& owner) : owner_(owner) {
+  explicit UpdateLock(FolderTree& owner) : owner_(owner) {
     if (owner_.updateDepth_++ == 0) SendMessageW(owner_.Handle(), WM_SETREDRAW, FALSE, 0);
   }
   ~UpdateLock() {
@@ -21,15 +21,15 @@ class TFullTree::UpdateLock {
   UpdateLock& operator=(const UpdateLock&) = delete;
 
  private:
-  TFullTree& owner_;
+  FolderTree& owner_;
 };
 
 // Marks an expand or collapse that the control itself asks of the tree view: the control
 // has already run the hook, so the notification (sent or not, depending on the tree
 // view's own bookkeeping) must not run it again.
-class TFullTree::CodeChange {
+class FolderTree::CodeChange {
  public:
-  explicit CodeChange(TFullTree& owner) : owner_(owner), before_(owner.changingByCode_) {
+  explicit CodeChange(FolderTree& owner) : owner_(owner), before_(owner.changingByCode_) {
     owner_.changingByCode_ = true;
   }
   ~CodeChange() { owner_.changingByCode_ = before_; }
@@ -37,7 +37,7 @@ class TFullTree::CodeChange {
   CodeChange& operator=(const CodeChange&) = delete;
 
  private:
-  TFullTree& owner_;
+  FolderTree& owner_;
   bool before_;
 };
 

@@ -23,7 +23,7 @@ bool CreateCatalogueFolder(Screen& screen, const std::wstring& path) {
 
 bool ReadCatalogue(ByteSource& source, const PackageHeader& header, RunState& state,
                    Screen& screen) {
-  const std::wstring prefix = JoinPath<wchar_t>(state.ExtractRoot, {});
+  const std::wstring prefix = JoinPath<wchar_t>(state.DestinationRoot, {});
   state.catalogueRead = true;
   return ReadCatalogueRecords(source, header, state.catalogue, [&](const std::string& recordPath) {
     // Decided on the decoded text: that is what Windows will read as the path.

@@ -17,7 +17,7 @@ struct RunState;
 bool CreateCatalogueFolder(Screen& screen, const std::wstring& path);
 
 // Fills state.catalogue from source (the package file) and creates its folders under
-// state.ExtractRoot. A folder path that would leave the destination (absolute, with a
+// state.DestinationRoot. A folder path that would leave the destination (absolute, with a
 // drive or colon, or a ".." level) is refused with message 13 before anything is made for
 // it. False when a folder was refused or could not be made; source is then left where
 // that record ended. Throws when the package cannot be read (also when the catalogue is

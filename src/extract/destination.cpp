@@ -60,7 +60,7 @@ DestinationCase ClassifyDestination(const std::optional<win::DirectoryEntry>& en
 }
 
 bool PrepareDestination(Screen& screen, RunState& state) {
-  const std::wstring& root = state.ExtractRoot;
+  const std::wstring& root = state.DestinationRoot;
   switch (ClassifyDestination(win::LookUpEntry(root, win::HiddenEntries::Found))) {
     case DestinationCase::Missing:
       return screen.ShowMessage(message::kFolderMissing, root) == IDYES &&
@@ -80,7 +80,7 @@ bool PrepareDestination(Screen& screen, RunState& state) {
 }
 
 bool CreateDestinationLevels(Screen& screen, RunState& state) {
-  const std::wstring& root = state.ExtractRoot;
+  const std::wstring& root = state.DestinationRoot;
   std::wstring level = DrivePart(root) + L'\\';
   std::wstring_view rest = std::wstring_view(root);
   rest.remove_prefix(std::min(level.size(), rest.size()));

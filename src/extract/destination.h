@@ -1,6 +1,6 @@
 #pragma once
 // The destination steps of the extract action: from the text of the destination box to
-// an existing folder, ExtractRoot, with the levels the action created counted in
+// an existing folder, DestinationRoot, with the levels the action created counted in
 // CreatedLevels. Every step returns false when the action must end; it has then told
 // the user whatever there was to tell.
 #include <cstdint>
@@ -48,11 +48,11 @@ enum class DestinationCase {
 };
 DestinationCase ClassifyDestination(const std::optional<win::DirectoryEntry>& entry);
 
-// Looks state.ExtractRoot up (hidden and system entries included) and asks, refuses or
+// Looks state.DestinationRoot up (hidden and system entries included) and asks, refuses or
 // creates it (messages 5, 7, 12, 13).
 bool PrepareDestination(Screen& screen, RunState& state);
 
-// Creates every missing level of state.ExtractRoot below its drive part, one at a time,
+// Creates every missing level of state.DestinationRoot below its drive part, one at a time,
 // counting them in state.CreatedLevels. Message 13 and false when one cannot be created.
 bool CreateDestinationLevels(Screen& screen, RunState& state);
 

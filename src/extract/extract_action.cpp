@@ -34,7 +34,7 @@ bool CheckDestination(Screen& screen, const PackageHeader& header, RunState& sta
   const auto destination = ResolveDestination(screen);
   if (!destination) return false;
   if (!CheckFreeSpace(screen, *destination, header.RequiredBytes)) return false;
-  state.ExtractRoot = *destination;
+  state.DestinationRoot = *destination;
   state.CreatedLevels = 0;
   return PrepareDestination(screen, state);
 }

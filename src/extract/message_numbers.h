@@ -1,6 +1,7 @@
 #pragma once
-// The numbers of the message boxes the engine asks the screen for (their texts are in
-// ui/message_catalogue.cpp).
+// The numbers of the message boxes the extract action and its undo ask the screen for.
+// The message catalogue (with the windows, a layer up) gives each its caption and text,
+// and adds the numbers that only the windows ask.
 namespace quillspan::message {
 
 inline constexpr int kConfirmFolder = 1;      // "Por favor, confirme a pasta de instalação."

@@ -6,33 +6,33 @@
 namespace quillspan {
 
 void OverwritePolicy::StartFolder() {
-  if (!YesToEnd) YesAllInFolder = false;
-  if (!NoToEnd) NoAllInFolder = false;
+  if (!YesForRest) YesForFolder = false;
+  if (!NoForRest) NoForFolder = false;
 }
 
 FileDecision OverwritePolicy::DecideFile(Screen& screen, const std::wstring& targetPath,
                                          const std::wstring& newName, std::int32_t newTime,
                                          bool& stopRequested) {
-  if (YesAllInFolder) return FileDecision::Write;
+  if (YesForFolder) return FileDecision::Write;
   // A folder at the target path is no file in the way: the write itself will fail.
   const bool fileInTheWay = win::FileExists(targetPath);
-  if (NoAllInFolder) return fileInTheWay ? FileDecision::Skip : FileDecision::Write;
+  if (NoForFolder) return fileInTheWay ? FileDecision::Skip : FileDecision::Write;
   if (!fileInTheWay) return FileDecision::Write;
 
   switch (screen.AskOverwrite(targetPath, newName, newTime)) {
     case kChoiceNo:
       return FileDecision::Skip;
-    case kChoiceYesAllInFolder:
-      YesAllInFolder = true;
+    case kChoiceYesForFolder:
+      YesForFolder = true;
       return FileDecision::Write;
-    case kChoiceNoAllInFolder:
-      NoAllInFolder = true;
+    case kChoiceNoForFolder:
+      NoForFolder = true;
       return FileDecision::Skip;
-    case kChoiceYesToEnd:
-      YesAllInFolder = YesToEnd = true;
+    case kChoiceYesForRest:
+      YesForFolder = YesForRest = true;
       return FileDecision::Write;
-    case kChoiceNoToEnd:
-      NoAllInFolder = NoToEnd = true;
+    case kChoiceNoForRest:
+      NoForFolder = NoForRest = true;
       return FileDecision::Skip;
     case kChoiceCancel:
       stopRequested = true;

@@ -14,19 +14,19 @@ enum class FileDecision { Write, Skip, Stop };
 enum OverwriteChoice : int {
   kChoiceYes = 0,
   kChoiceNo = 1,
-  kChoiceYesAllInFolder = 2,
-  kChoiceNoAllInFolder = 3,
-  kChoiceYesToEnd = 4,
-  kChoiceNoToEnd = 5,
+  kChoiceYesForFolder = 2,
+  kChoiceNoForFolder = 3,
+  kChoiceYesForRest = 4,
+  kChoiceNoForRest = 5,
   kChoiceCancel = 6,
 };
 
 // One run's answers; a new run starts from a fresh object (all false).
 struct OverwritePolicy {
-  bool YesAllInFolder = false;
-  bool NoAllInFolder = false;
-  bool YesToEnd = false;  // YesAllInFolder survives folder starts
-  bool NoToEnd = false;   // NoAllInFolder survives folder starts
+  bool YesForFolder = false;
+  bool NoForFolder = false;
+  bool YesForRest = false;  // YesForFolder survives folder starts
+  bool NoForRest = false;   // NoForFolder survives folder starts
 
   // At the start of every folder, the root's included.
   void StartFolder();

@@ -13,14 +13,14 @@ PackageFile::PackageFile(const std::wstring& path)
 
 std::int64_t PackageFile::Size() {
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file_.get(), &size)) throw EReadError("the package size cannot be read");
+  if (!GetFileSizeEx(file_.get(), &size)) throw ReadError("the package size cannot be read");
   return size.QuadPart;
 }
 
 std::int64_t PackageFile::Position() {
   LARGE_INTEGER zero{}, position;
   if (!SetFilePointerEx(file_.get(), zero, &position, FILE_CURRENT)) {
-    throw EReadError("the package position cannot be read");
+    throw ReadError("the package position cannot be read");
   }
   return position.QuadPart;
 }
@@ -29,14 +29,14 @@ void PackageFile::Seek(std::int64_t offset) {
   LARGE_INTEGER target;
   target.QuadPart = offset;
   if (offset < 0 || !SetFilePointerEx(file_.get(), target, nullptr, FILE_BEGIN)) {
-    throw EReadError("the package cannot be positioned");
+    throw ReadError("the package cannot be positioned");
   }
 }
 
 std::size_t PackageFile::Read(void* buffer, std::size_t count) {
   DWORD got = 0;
   if (!ReadFile(file_.get(), buffer, static_cast<DWORD>(count), &got, nullptr)) {
-    throw EReadError("the package cannot be read");
+    throw ReadError("the package cannot be read");
   }
   return got;
 }

@@ -9,7 +9,7 @@ namespace quillspan {
 
 class PackageFile final : public ByteSource {
  public:
-  // Opens for reading, letting others read but not write. Throws win::EWin32Error.
+  // Opens for reading, letting others read but not write. Throws win::Win32Error.
   explicit PackageFile(const std::wstring& path);
   std::int64_t Size() override;
   std::int64_t Position() override;

@@ -13,48 +13,36 @@ namespace quillspan {
 namespace {
 
 // The read-only attribute of an existing target could not be cleared.
-class ECreateError : public Error {
+class TargetNotWritableError : public Error {
  public:
-  ECreateError() : Error("the target cannot be prepared") {}
+  TargetNotWritableError() : Error("the target cannot be prepared") {}
 };
-
-void Discard(const Payload& payload, std::int64_t bytes) {
-  try {
-    CopyBody(payload.stream, bytes, {}, [&] { return payload.stopRequested; });
-  } catch (...) {
-    // The payload itself is broken (cut off or corrupt): every later file meets the same
-    // error and reports it for itself; this one has been reported already.
-  }
-}
 
 void WriteAll(HANDLE file, const void* data, std::size_t size) {
   DWORD written = 0;
   if (!WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr)) {
     win::ThrowLastError("WriteFile");
   }
-  if (written != size) throw win::EWin32Error("WriteFile", ERROR_DISK_FULL);
+  if (written != size) throw win::Win32Error("WriteFile", ERROR_DISK_FULL);
 }
 
 }  // namespace
 
-void WriteEntry(const Payload& payload, const TZData& file, const std::wstring& target) {
-  std::int64_t consumed = 0;  // bytes of this body taken out of the stream so far
+void WriteEntry(const RunPayload& payload, const std::wstring& target) {
+  const auto stop = [&] { return payload.stopRequested; };
   bool failed = false;
   try {
-    if (win::FileExists(target) && !win::ClearReadOnly(target)) throw ECreateError();
+    if (win::FileExists(target) && !win::ClearReadOnly(target)) throw TargetNotWritableError();
     win::UniqueFile out(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out) win::ThrowLastError("CreateFileW");
     try {
-      CopyBody(
-          payload.stream, file.Size,
-          [&](const void* chunk, std::size_t size) {
-            consumed += static_cast<std::int64_t>(size);
-            WriteAll(out.get(), chunk, size);
-          },
-          [&] { return payload.stopRequested; });
+      payload.walk.WriteBody(
+          [&](const void* chunk, std::size_t size) { WriteAll(out.get(), chunk, size); }, stop);
       // A time that cannot be set leaves the file as it is: the body is what matters.
-      if (!payload.stopRequested) win::SetLastWriteFromDosTime(out.get(), file.Age);
+      if (!payload.stopRequested) {
+        win::SetLastWriteFromDosTime(out.get(), payload.walk.File().DosTime);
+      }
     } catch (...) {
       failed = true;
     }
@@ -64,18 +52,22 @@ void WriteEntry(const Payload& payload, const TZData& file, const std::wstring& 
     failed = true;
   }
   if (!failed) return;
-  if (!payload.stopRequested) Discard(payload, file.Size - consumed);
+  // A payload that is itself broken (cut off or corrupt) fails again for every later file,
+  // which reports it for itself; this one is reported below.
+  if (!payload.stopRequested) payload.walk.DiscardBody(stop);
   payload.screen.ShowMessage(message::kFileCopyProblem, target);
 }
 
-void SkipEntry(const Payload& payload, const TZData& file, const std::wstring& target) {
+void SkipEntry(const RunPayload& payload, const std::wstring& target) {
   try {
-    CopyBody(payload.stream, file.Size, {}, [&] { return payload.stopRequested; });
+    payload.walk.SkipBody([&] { return payload.stopRequested; });
   } catch (...) {
     payload.screen.ShowMessage(message::kFileCopyProblem, target);
   }
 }
 
-void DiscardEntry(const Payload& payload, const TZData& file) { Discard(payload, file.Size); }
+void DiscardEntry(const RunPayload& payload) {
+  payload.walk.DiscardBody([&] { return payload.stopRequested; });
+}
 
 }  // namespace quillspan

@@ -1,7 +1,7 @@
 #pragma once
-// What the extract action, the removal and the launch need from the screen. The real
-// windows implement it (ui/); tests give scripted answers while every file operation is
-// real. Everything here runs on the GUI thread.
+// What the extract action and its undo need from the screen. The real windows implement
+// it (ui/); tests give scripted answers while every file operation is real. Everything
+// here runs on the GUI thread.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,7 +30,7 @@ class Screen {
   virtual void RefreshProgress(const std::wstring& fileLine, const std::wstring& folderLine,
                                std::int32_t doneBytes) = 0;
   // Bound to the decompressor's refills: repaint and let the message loop run.
-  virtual void ProgressTick() = 0;
+  virtual void RefreshAndPump() = 0;
   virtual void CloseProgress() = 0;
 
   // Handles everything pending in the message loop.

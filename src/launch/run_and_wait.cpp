@@ -1,6 +1,5 @@
 #include "launch/run_and_wait.h"
 
-#include "extract/screen.h"
 #include "package/path_text.h"
 #include "package/safe_names.h"
 #include "win/handle.h"
@@ -10,9 +9,9 @@
 namespace quillspan {
 
 // Waits for either the abort event (entry 0) or the program (entry 1).
-class TRunAndWaitThread final : public win::WorkerThread {
+class ProgramWaitThread final : public win::WorkerThread {
  public:
-  TRunAndWaitThread(ProgramLaunch& owner, win::UniqueKernelHandle abortEvent,
+  ProgramWaitThread(ProgramLaunch& owner, win::UniqueKernelHandle abortEvent,
                     win::UniqueKernelHandle process)
       : owner_(&owner), abortEvent_(std::move(abortEvent)), process_(std::move(process)) {
     Handles[0] = abortEvent_.get();
@@ -24,12 +23,12 @@ class TRunAndWaitThread final : public win::WorkerThread {
   HANDLE Handles[HandleCount];
 
  protected:
-  void Execute() override {
+  void Work() override {
     WaitResult = WaitForMultipleObjects(HandleCount, Handles, FALSE, INFINITE);
   }
   // The handles close with this object, right after the notification.
   void OnEnded() override {
-    if (owner_) owner_->RunAndWaitEnded(*this);
+    if (owner_) owner_->OnWaitEnded(*this);
   }
 
  public:
@@ -88,7 +87,7 @@ std::int32_t ProgramLaunch::RunAndWait(const std::wstring& path, const std::wstr
   WaitEnded = false;
   WaitAborted = false;
   ProgramFinished = false;
-  auto* thread = new TRunAndWaitThread(*this, std::move(abortEvent), std::move(process));
+  auto* thread = new ProgramWaitThread(*this, std::move(abortEvent), std::move(process));
   try {
     thread->Start();
   } catch (...) {
@@ -98,30 +97,14 @@ std::int32_t ProgramLaunch::RunAndWait(const std::wstring& path, const std::wstr
     return -1;
   }
   thread_ = thread;
-  runThreadStarted_ = true;
+  waitThreadStarted_ = true;
   return -1;
 }
 
-void ProgramLaunch::RunAndWaitEnded(TRunAndWaitThread& thread) {
+void ProgramLaunch::OnWaitEnded(ProgramWaitThread& thread) {
   thread_ = nullptr;
   WaitEnded = true;
   WaitAborted = thread.WaitResult == WAIT_OBJECT_0;
-}
-
-int MessageForStartError(std::int32_t code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return 19;
-    case ERROR_ACCESS_DENIED:
-      return 21;
-    case ERROR_NOT_ENOUGH_MEMORY:
-      return 18;
-    case ERROR_BAD_FORMAT:
-      return 20;
-    default:
-      return 6;
-  }
 }
 
 bool IsSafeLaunchName(const std::wstring& name) {
@@ -134,27 +117,31 @@ bool IsSafeLaunchName(const std::wstring& name) {
   return IsSafeFolderPath(text.substr(0, split + 1)) && IsSafeFileName(text.substr(split + 1));
 }
 
-LaunchEnd RunPackagedProgram(const LaunchRequest& request, ProgramLaunch& launch, Screen& screen,
-                             const std::function<bool()>& leaveWait) {
-  if (request.LaunchName.empty() || !request.Execute) return LaunchEnd::EndProgram;
-  const std::wstring path = JoinPath(request.ExtractRoot, std::wstring()) + request.LaunchName;
+LaunchOutcome RunPackagedProgram(const LaunchRequest& request, ProgramLaunch& launch,
+                                 const std::function<bool()>& leaveWait) {
+  LaunchOutcome outcome;
+  if (request.LaunchName.empty() || !request.RunProgram) return outcome;
+  outcome.programPath = JoinPath(request.DestinationRoot, std::wstring()) + request.LaunchName;
   // A package is outside input: its program must be one of the files it extracted.
   if (!IsSafeLaunchName(request.LaunchName)) {
-    screen.ShowMessage(6, path);
-    return LaunchEnd::StayOpen;
+    outcome.end = LaunchEnd::NameRefused;
+    return outcome;
   }
-  const std::int32_t started = launch.RunAndWait(path, std::wstring(), true);
+  const std::int32_t started = launch.RunAndWait(outcome.programPath, std::wstring(), true);
   if (started >= 0) {
-    screen.ShowMessage(MessageForStartError(started), path);
-    return LaunchEnd::StayOpen;
+    outcome.end = LaunchEnd::StartFailed;
+    outcome.errorCode = started;
+    return outcome;
   }
-  if (!request.WaitForProgram) return LaunchEnd::EndProgram;
+  if (!request.WaitForProgram) return outcome;
   // The end notification is a posted message, so waiting for the next message cannot miss it.
+  outcome.end = LaunchEnd::WaitLeft;
   while (!launch.WaitEnded) {
-    if (!win::PumpPendingMessages() || (leaveWait && leaveWait())) return LaunchEnd::WaitLeft;
+    if (!win::PumpPendingMessages() || (leaveWait && leaveWait())) return outcome;
     if (!launch.WaitEnded) WaitMessage();
   }
-  return launch.WaitAborted ? LaunchEnd::WaitLeft : LaunchEnd::CloseAfterProgram;
+  if (!launch.WaitAborted) outcome.end = LaunchEnd::CloseAfterProgram;
+  return outcome;
 }
 
 }  // namespace quillspan

@@ -9,8 +9,7 @@
 
 namespace quillspan {
 
-class Screen;
-class TRunAndWaitThread;
+class ProgramWaitThread;
 
 // The launch state of the main window. Everything here is touched on the GUI thread only;
 // the wait thread reads its own copy of the two handles.
@@ -29,8 +28,8 @@ class ProgramLaunch {
   // Ends a wait that is still running (the main window's destruction, or a new start).
   void SignalAbort();
 
-  // A wait thread has been started at least once (the RunThread reference is set).
-  bool RunThreadStarted() const { return runThreadStarted_; }
+  // A wait thread has been started at least once.
+  bool WaitThreadStarted() const { return waitThreadStarted_; }
   bool WaitEnded = false;
   // The wait ended because the abort event was signalled, not because the program ended.
   bool WaitAborted = false;
@@ -38,39 +37,44 @@ class ProgramLaunch {
   bool ProgramFinished = false;
 
  private:
-  friend class TRunAndWaitThread;
+  friend class ProgramWaitThread;
   // The wait thread's end notification, on the GUI thread.
-  void RunAndWaitEnded(TRunAndWaitThread& thread);
+  void OnWaitEnded(ProgramWaitThread& thread);
 
   // The thread of the wait that is running, which owns the wait handles (the abort event
   // and the process); null when none runs.
-  TRunAndWaitThread* thread_ = nullptr;
-  bool runThreadStarted_ = false;
+  ProgramWaitThread* thread_ = nullptr;
+  bool waitThreadStarted_ = false;
 };
 
 // What the launch step leaves the main window to do.
 enum class LaunchEnd {
   EndProgram,         // end at once, without the close protocol
-  StayOpen,           // the start failed and was reported
+  NameRefused,        // the package's program name leads outside the extracted tree
+  StartFailed,        // the program could not be started; errorCode says why
   CloseAfterProgram,  // the awaited program ended: close the window to offer removal
   WaitLeft,           // the wait was left (the window is closing or the program quitting)
 };
 
+struct LaunchOutcome {
+  LaunchEnd end = LaunchEnd::EndProgram;
+  std::wstring programPath;    // the full path that was (or would have been) started
+  std::int32_t errorCode = 0;  // StartFailed: the system's error code of the start
+};
+
 struct LaunchRequest {
-  std::wstring ExtractRoot;
-  std::wstring LaunchName;  // from the package, relative to ExtractRoot; empty: none
-  bool Execute = true;      // ckExecute ticked
+  std::wstring DestinationRoot;
+  std::wstring LaunchName;  // from the package, relative to DestinationRoot; empty: none
+  bool RunProgram = true;   // the main window's check box is ticked
   bool WaitForProgram = false;
 };
 
 // The launch step after a successful extraction. While waiting it runs the message loop
 // until the wait ends, the program quits, or leaveWait answers true (the main window's
-// close went ahead).
-LaunchEnd RunPackagedProgram(const LaunchRequest& request, ProgramLaunch& launch, Screen& screen,
-                             const std::function<bool()>& leaveWait);
-
-// The message for a failed start by its error code: 19, 21, 18, 20 or 6.
-int MessageForStartError(std::int32_t code);
+// close went ahead). Shows nothing: a refused name or a failed start is the caller's to
+// tell.
+LaunchOutcome RunPackagedProgram(const LaunchRequest& request, ProgramLaunch& launch,
+                                 const std::function<bool()>& leaveWait);
 
 // A launch name stays inside the extracted tree: relative, without drive, stream or
 // ".." levels.

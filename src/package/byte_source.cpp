@@ -17,7 +17,7 @@ std::size_t LimitedSource::Read(void* buffer, std::size_t count) {
 }
 
 void MemorySource::Seek(std::int64_t offset) {
-  if (offset < 0) throw EReadError("posição antes do início dos dados");
+  if (offset < 0) throw ReadError("a position before the start of the data");
   position_ = offset;
 }
 

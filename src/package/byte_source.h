@@ -13,10 +13,10 @@ class ByteSource {
   virtual ~ByteSource() = default;
   virtual std::int64_t Size() = 0;
   virtual std::int64_t Position() = 0;
-  // Throws EReadError when the position cannot be set.
+  // Throws ReadError when the position cannot be set.
   virtual void Seek(std::int64_t offset) = 0;
   // Returns the bytes read, 0 only at the end; may return fewer than count before it (a
-  // pipe or a test source does), so readers ask again. Throws EReadError on I/O errors.
+  // pipe or a test source does), so readers ask again. Throws ReadError on I/O errors.
   virtual std::size_t Read(void* buffer, std::size_t count) = 0;
 };
 

@@ -19,16 +19,18 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 void ParsePackageHeader(ByteSource& source, PackageHeader& header) {
-  RecordReader trailer(source, "marcador final");
+  using Region = TruncatedPackageError::Region;
+  using Cause = TruncatedPackageError::Cause;
+  RecordReader trailer(source, Region::Trailer);
   const std::int64_t size = source.Size();
   if (size < static_cast<std::int64_t>(kTrailerSize)) {
-    throw ETruncated("o arquivo é curto demais para ter o marcador final de um pacote");
+    throw TruncatedPackageError(Cause::FileTooShort, Region::Trailer);
   }
   source.Seek(size - static_cast<std::int64_t>(kTrailerSize));
   const std::int32_t headerOffset = trailer.Int32();
 
-  RecordReader reader(source, "cabeçalho");
-  if (headerOffset < 0) throw ETruncated("o marcador final aponta para antes do início do arquivo");
+  RecordReader reader(source, Region::Header);
+  if (headerOffset < 0) throw TruncatedPackageError(Cause::TrailerBeforeStart, Region::Trailer);
   source.Seek(headerOffset);
   header.DataStart = reader.Int32();
   const std::int64_t rewindPoint = source.Position();

@@ -28,8 +28,8 @@ struct PackageHeader {
 };
 
 // Fills header (all but ExePath) from the trailer and header of source. Fields read before
-// a failure keep their values. Throws ETruncated when the trailer or header is cut off by
-// the end of the file, EReadError when the source fails. Values are taken as read.
+// a failure keep their values. Throws TruncatedPackageError when the trailer or header is cut off
+// by the end of the file, ReadError when the source fails. Values are taken as read.
 void ParsePackageHeader(ByteSource& source, PackageHeader& header);
 
 }  // namespace quillspan

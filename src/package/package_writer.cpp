@@ -15,7 +15,7 @@ void AppendInt32(std::string& out, std::int32_t value) {
 }
 
 void AppendText(std::string& out, std::string_view text) {
-  if (text.size() > kMaxTextLength) throw EPackageError("um texto passa de 255 bytes");
+  if (text.size() > kMaxTextLength) throw TextTooLongError();
   out += static_cast<char>(text.size());
   out += text;
 }
@@ -56,7 +56,7 @@ struct Deflater::State {
 
 Deflater::Deflater(int level) : state_(std::make_unique<State>()) {
   if (deflateInit(&state_->zs, level) != Z_OK) {
-    throw EDecompression("o zlib não pôde ser iniciado para comprimir");
+    throw ZlibError(ZlibError::Stage::StartDeflate);
   }
 }
 
@@ -70,7 +70,7 @@ void Drive(z_stream& zs, int flush, std::string& out) {
     zs.next_out = buffer;
     zs.avail_out = sizeof buffer;
     rc = deflate(&zs, flush);
-    if (rc == Z_STREAM_ERROR) throw EDecompression("a compressão do zlib falhou");
+    if (rc == Z_STREAM_ERROR) throw ZlibError(ZlibError::Stage::Deflate);
     out.append(reinterpret_cast<char*>(buffer), sizeof buffer - zs.avail_out);
   } while (zs.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
 }

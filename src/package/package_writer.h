@@ -22,7 +22,7 @@ struct StoredHeader {
 };
 
 void AppendInt32(std::string& out, std::int32_t value);
-// Throws EPackageError past 255 bytes.
+// Throws PackageError past 255 bytes.
 void AppendText(std::string& out, std::string_view text);
 
 std::string EncodeHeader(const StoredHeader& header);

@@ -17,7 +17,7 @@ std::size_t RecordReader::ReadUpTo(void* buffer, std::size_t count) {
 
 void RecordReader::ReadExact(void* buffer, std::size_t count) {
   if (ReadUpTo(buffer, count) != count) {
-    throw ETruncated(std::string("o arquivo termina no meio do ") + where_ + " do pacote");
+    throw TruncatedPackageError(TruncatedPackageError::Cause::EndsInside, where_);
   }
 }
 

@@ -1,15 +1,18 @@
 #pragma once
-// Reading the package's primitive fields; every read that comes up short is ETruncated.
+// Reading the package's primitive fields; every read that comes up short is a
+// TruncatedPackageError.
 #include <cstdint>
 #include <string>
 
 #include "byte_source.h"
+#include "errors.h"
 
 namespace quillspan {
 
 class RecordReader {
  public:
-  RecordReader(ByteSource& source, const char* where) : source_(source), where_(where) {}
+  RecordReader(ByteSource& source, TruncatedPackageError::Region where)
+      : source_(source), where_(where) {}
   // Reads until count bytes have arrived or the source has nothing more; returns how many
   // arrived. A source may hand out fewer bytes than asked before its end.
   std::size_t ReadUpTo(void* buffer, std::size_t count);
@@ -21,7 +24,7 @@ class RecordReader {
 
  private:
   ByteSource& source_;
-  const char* where_;  // names the region in the error: "cabeçalho", "catálogo", ...
+  TruncatedPackageError::Region where_;  // the region a short read is reported in
 };
 
 }  // namespace quillspan

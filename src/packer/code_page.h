@@ -13,7 +13,7 @@ inline constexpr unsigned kDefaultCodePage = 1252;
 
 class CodePage {
  public:
-  // Throws EPackerError when this system cannot convert to or from the code page.
+  // Throws PackerError when this system cannot convert to or from the code page.
   explicit CodePage(unsigned number);
   ~CodePage();
   CodePage(const CodePage&) = delete;

@@ -70,8 +70,8 @@ int ParseNumber(const std::string& option, const std::string& text, int low, int
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
-    throw EUsage(option + " espera um número de " + std::to_string(low) + " a " +
-                 std::to_string(high) + ", não \"" + text + "\"");
+    throw UsageError(option + " espera um número de " + std::to_string(low) + " a " +
+                     std::to_string(high) + ", não \"" + text + "\"");
   }
   return value;
 }
@@ -110,10 +110,10 @@ class Arguments {
       if (auto flag = flags_.find(name); flag != flags_.end() && !inlineValue) {
         flag->second();
       } else if (auto value = values_.find(name); value != values_.end()) {
-        if (!inlineValue && i + 1 >= args.size()) throw EUsage(name + " precisa de um valor");
+        if (!inlineValue && i + 1 >= args.size()) throw UsageError(name + " precisa de um valor");
         value->second(inlineValue ? *inlineValue : args[++i]);
       } else {
-        throw EUsage("opção desconhecida: " + arg);
+        throw UsageError("opção desconhecida: " + arg);
       }
     }
     return positional;
@@ -126,8 +126,8 @@ class Arguments {
 
 void ExpectPositional(const std::vector<std::string>& positional, std::size_t count,
                       const char* what) {
-  if (positional.size() < count) throw EUsage(std::string("falta ") + what);
-  if (positional.size() > count) throw EUsage("argumento a mais: " + positional[count]);
+  if (positional.size() < count) throw UsageError(std::string("falta ") + what);
+  if (positional.size() > count) throw UsageError("argumento a mais: " + positional[count]);
 }
 
 Command ParsePack(const std::vector<std::string>& args) {
@@ -146,12 +146,12 @@ Command ParsePack(const std::vector<std::string>& args) {
   if (!positional) return HelpRequest{kPackHelp};
   ExpectPositional(*positional, 1, "a PASTA a empacotar");
   o.input = (*positional)[0];
-  if (!haveOutput || o.output.empty()) throw EUsage("falta -o SAÍDA.exe");
-  if (!haveTitle) throw EUsage("falta --title TEXTO");
-  if (o.wait && !o.run) throw EUsage("--wait só faz sentido com --run");
-  if (o.run && o.run->empty()) throw EUsage("--run precisa de um caminho");
+  if (!haveOutput || o.output.empty()) throw UsageError("falta -o SAÍDA.exe");
+  if (!haveTitle) throw UsageError("falta --title TEXTO");
+  if (o.wait && !o.run) throw UsageError("--wait só faz sentido com --run");
+  if (o.run && o.run->empty()) throw UsageError("--run precisa de um caminho");
   if (o.defaultFolder && o.defaultFolder->empty())
-    throw EUsage("--default-folder precisa de um nome");
+    throw UsageError("--default-folder precisa de um nome");
   return o;
 }
 
@@ -171,7 +171,7 @@ Command ParseReader(const std::vector<std::string>& args, const char* help, std:
 }  // namespace
 
 Command ParseCommandLine(const std::vector<std::string>& args) {
-  if (args.empty()) throw EUsage("falta o comando (pack, list, verify ou extract)");
+  if (args.empty()) throw UsageError("falta o comando (pack, list, verify ou extract)");
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (command == "--help" || command == "-h" || command == "help") return HelpRequest{kGeneralHelp};
@@ -179,7 +179,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
   if (command == "list") return ParseReader<ListOptions>(rest, kListHelp, 1);
   if (command == "verify") return ParseReader<VerifyOptions>(rest, kVerifyHelp, 1);
   if (command == "extract") return ParseReader<ExtractOptions>(rest, kExtractHelp, 2);
-  throw EUsage("comando desconhecido: " + command);
+  throw UsageError("comando desconhecido: " + command);
 }
 
 }  // namespace quillspan::packer

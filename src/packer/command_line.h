@@ -42,7 +42,7 @@ struct HelpRequest {
 
 using Command = std::variant<HelpRequest, PackOptions, ListOptions, VerifyOptions, ExtractOptions>;
 
-// args without the program name. Throws EUsage.
+// args without the program name. Throws UsageError.
 Command ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace quillspan::packer

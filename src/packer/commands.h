@@ -1,6 +1,6 @@
 #pragma once
 // The four subcommands. Each returns the exit code, prints its results on stdout and
-// throws EPackerError (or a package error) for the caller to report.
+// throws PackerError (or a package error) for the caller to report.
 #include "command_line.h"
 
 namespace quillspan::packer {

@@ -5,9 +5,10 @@
 #include "commands.h"
 #include "file_time.h"
 #include "link_check.h"
-#include "package/decompression_stream.h"
 #include "package/errors.h"
 #include "package/format.h"
+#include "package/payload_walk.h"
+#include "package_error_text.h"
 #include "package_reading.h"
 #include "packer_error.h"
 #include "progress_bar.h"
@@ -36,7 +37,7 @@ void CheckNoLinkOnTheWay(const std::filesystem::path& root, const std::filesyste
   for (const auto& part : path.lexically_relative(root)) {
     walked /= part;
     if (IsLink(walked)) {
-      throw EPackerError("\"" + Utf8FromPath(walked) + "\" é um link; nada é gravado através dele");
+      throw PackerError("\"" + Utf8FromPath(walked) + "\" é um link; nada é gravado através dele");
     }
   }
 }
@@ -49,7 +50,7 @@ class Extractor {
   std::size_t Run() {
     const Catalogue& c = package_.catalogue;
     std::vector<std::filesystem::path> folders;
-    for (const std::string& text : c.FolderList) {
+    for (const std::string& text : c.Folders) {
       folders.push_back(Under(root_, *codePage_.Decode(text)));
       CheckNoLinkOnTheWay(root_, folders.back());
       std::error_code error;
@@ -58,35 +59,33 @@ class Extractor {
     }
 
     std::int64_t total = 0;
-    for (const TZDataList& files : c.FileLists) {
+    for (const FileList& files : c.Files) {
       for (std::size_t i = 0; i < files.Count(); ++i) total += files[i].Size;
     }
     // The payload begins at DataStart, even after a catalogue record that ran past it.
     package_.source.Seek(package_.header.DataStart);
     LimitedSource payload(package_.source,
                           package_.source.Size() - static_cast<std::int64_t>(kTrailerSize));
-    TDecompressionStream stream(payload);
+    PayloadWalk walk(payload, c);
     ProgressBar bar(total, "extraindo");
     std::size_t count = 0;
-    for (std::size_t folder = 0; folder < c.FileLists.size(); ++folder) {
-      const TZDataList& files = c.FileLists[folder];
-      for (std::size_t i = 0; i < files.Count(); ++i) {
-        const auto target = folders[folder] / PathFromUtf8(*codePage_.Decode(files[i].Name));
-        WriteFile(stream, files[i], target, bar);
-        ++count;
-      }
+    while (walk.NextFile()) {
+      const auto target =
+          folders[walk.FolderIndex()] / PathFromUtf8(*codePage_.Decode(walk.File().Name));
+      WriteFile(walk, target, bar);
+      ++count;
     }
-    CheckStreamEnd(stream);
+    CheckStreamEnd(walk);
     return count;
   }
 
  private:
   [[noreturn]] static void Fail(const std::string& what, const std::filesystem::path& path) {
-    throw EPackerError(what + " \"" + Utf8FromPath(path) + "\"");
+    throw PackerError(what + " \"" + Utf8FromPath(path) + "\"");
   }
 
-  void WriteFile(TDecompressionStream& stream, const TZData& entry,
-                 const std::filesystem::path& target, ProgressBar& bar) {
+  void WriteFile(PayloadWalk& walk, const std::filesystem::path& target, ProgressBar& bar) {
+    const CatalogueEntry& entry = walk.File();
     CheckNoLinkOnTheWay(root_, target);
     std::error_code error;
     if (std::filesystem::is_directory(target, error))
@@ -95,7 +94,7 @@ class Extractor {
       std::ofstream out(target, std::ios::binary | std::ios::trunc);
       if (!out) Fail("não foi possível criar o arquivo", target);
       try {
-        CopyBody(stream, entry.Size, [&](const void* data, std::size_t n) {
+        walk.WriteBody([&](const void* data, std::size_t n) {
           if (!out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n))) {
             Fail("não foi possível gravar o arquivo", target);
           }
@@ -103,17 +102,16 @@ class Extractor {
         });
         out.close();
         if (!out) Fail("não foi possível gravar o arquivo", target);
-      } catch (const EPackageError& e) {
+      } catch (const PackageError& e) {
         out.close();
         std::filesystem::remove(target, error);  // a partial body is no use to anyone
-        const bool cut = dynamic_cast<const EOutOfBuffer*>(&e) != nullptr;
-        throw EPackerError(
-            std::string(cut ? "o pacote está truncado" : "o pacote está danificado") + ": \"" +
-            Utf8FromPath(target.lexically_relative(root_)) + "\" ficou incompleto (" + e.what() +
-            ")");
+        const bool cut = dynamic_cast<const PayloadCutOffError*>(&e) != nullptr;
+        throw PackerError(std::string(cut ? "o pacote está truncado" : "o pacote está danificado") +
+                          ": \"" + Utf8FromPath(target.lexically_relative(root_)) +
+                          "\" ficou incompleto (" + PackageErrorText(e) + ")");
       }
     }
-    if (!SetFileDosTime(target, entry.Age)) {
+    if (!SetFileDosTime(target, entry.DosTime)) {
       std::fprintf(stderr, "quillspan: aviso: a data de \"%s\" não pôde ser ajustada\n",
                    Utf8FromPath(target).c_str());
     }
@@ -121,17 +119,16 @@ class Extractor {
 
   // The Adler-32 check value comes after the last body: without reading it, a changed
   // byte in the last stored block would go unnoticed.
-  static void CheckStreamEnd(TDecompressionStream& stream) {
-    char extra;
+  static void CheckStreamEnd(PayloadWalk& walk) {
     try {
-      if (stream.Read(&extra, 1) != 0) {
-        throw EPackerError("o pacote está danificado: há mais dados do que o catálogo diz");
-      }
-    } catch (const EDecompression& e) {
-      throw EPackerError(std::string("o pacote está danificado (") + e.what() + ")");
+      walk.CheckEnd();
+    } catch (const PayloadTooLongError&) {
+      throw PackerError("o pacote está danificado: há mais dados do que o catálogo diz");
+    } catch (const ZlibError& e) {
+      throw PackerError("o pacote está danificado (" + PackageErrorText(e) + ")");
+    } catch (const PayloadCutOffError&) {
+      throw PackerError("o pacote está truncado: os dados comprimidos não terminam");
     }
-    if (!stream.Finished())
-      throw EPackerError("o pacote está truncado: os dados comprimidos não terminam");
   }
 
   OpenedPackage& package_;
@@ -150,7 +147,7 @@ int RunExtract(const ExtractOptions& o) {
   std::error_code error;
   std::filesystem::create_directories(root, error);
   if (error || !std::filesystem::is_directory(root, error)) {
-    throw EPackerError("não foi possível criar a pasta de destino \"" + o.destination + "\"");
+    throw PackerError("não foi possível criar a pasta de destino \"" + o.destination + "\"");
   }
   const std::size_t count = Extractor(*package, codePage, root).Run();
   std::printf("%zu arquivos extraídos em %s\n", count, o.destination.c_str());

@@ -9,20 +9,20 @@ namespace quillspan::packer {
 FileSource::FileSource(const std::filesystem::path& path) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) {
-    throw EPackerError("\"" + Utf8FromPath(path) + "\" é uma pasta, não um pacote");
+    throw PackerError("\"" + Utf8FromPath(path) + "\" é uma pasta, não um pacote");
   }
   file_.open(path, std::ios::binary);
   const auto size = std::filesystem::file_size(path, error);
   if (!file_ || error) {
-    throw EPackerError("não foi possível abrir \"" + Utf8FromPath(path) + "\"");
+    throw PackerError("não foi possível abrir \"" + Utf8FromPath(path) + "\"");
   }
   size_ = static_cast<std::int64_t>(size);
 }
 
 void FileSource::Seek(std::int64_t offset) {
-  if (offset < 0) throw EReadError("posição antes do início do arquivo");
+  if (offset < 0) throw ReadError("posição antes do início do arquivo");
   file_.clear();  // a read that met the end leaves eofbit, which would block the seek
-  if (!file_.seekg(offset)) throw EReadError("não foi possível posicionar o pacote");
+  if (!file_.seekg(offset)) throw ReadError("não foi possível posicionar o pacote");
   position_ = offset;
 }
 
@@ -30,7 +30,7 @@ std::size_t FileSource::Read(void* buffer, std::size_t count) {
   if (position_ >= size_) return 0;
   file_.read(static_cast<char*>(buffer), static_cast<std::streamsize>(count));
   const auto got = static_cast<std::size_t>(file_.gcount());
-  if (file_.bad()) throw EReadError("não foi possível ler o pacote");
+  if (file_.bad()) throw ReadError("não foi possível ler o pacote");
   position_ += static_cast<std::int64_t>(got);
   return got;
 }

@@ -9,7 +9,7 @@ namespace quillspan::packer {
 
 class FileSource final : public ByteSource {
  public:
-  // Throws EPackerError when the file cannot be opened.
+  // Throws PackerError when the file cannot be opened.
   explicit FileSource(const std::filesystem::path& path);
   std::int64_t Size() override { return size_; }
   std::int64_t Position() override { return position_; }

@@ -6,7 +6,7 @@
 namespace quillspan::packer {
 
 // The file's modification time as a local MS-DOS time (two-second steps, clamped to
-// 1980-2107). Throws EPackerError when it cannot be read.
+// 1980-2107). Throws PackerError when it cannot be read.
 std::int32_t DosTimeOfFile(const std::filesystem::path& path);
 
 // Sets the file's modification time from a local MS-DOS time; other times stay.

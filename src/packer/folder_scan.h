@@ -33,7 +33,7 @@ struct ScannedTree {
   std::size_t fileCount = 0;
 };
 
-// Refuses, with EPackerError naming the culprit: an unreadable folder or file, a link,
+// Refuses, with PackerError naming the culprit: an unreadable folder or file, a link,
 // anything but files and folders, a name Windows does not accept, a name or folder path
 // the code page cannot encode or that takes more than 255 bytes in it, two names of one
 // folder that differ only in case.

@@ -37,14 +37,14 @@ int RunList(const ListOptions& o) {
   std::printf("\n%12s  %-19s  %s\n", "Tamanho", "Data", "Caminho");
 
   const Catalogue& c = package->catalogue;
-  for (std::size_t folder = 0; folder < c.FolderList.size(); ++folder) {
-    const std::string folderText = Shown(codePage, c.FolderList[folder]);
+  for (std::size_t folder = 0; folder < c.Folders.size(); ++folder) {
+    const std::string folderText = Shown(codePage, c.Folders[folder]);
     if (folder > 0) std::printf("%12s  %-19s  %s\n", "<pasta>", "", folderText.c_str());
-    if (folder >= c.FileLists.size()) continue;
-    const TZDataList& files = c.FileLists[folder];
+    if (folder >= c.Files.size()) continue;
+    const FileList& files = c.Files[folder];
     for (std::size_t i = 0; i < files.Count(); ++i) {
       std::printf("%12ld  %-19s  %s%s\n", static_cast<long>(files[i].Size),
-                  DateText(files[i].Age).c_str(), folderText.c_str(),
+                  DateText(files[i].DosTime).c_str(), folderText.c_str(),
                   Shown(codePage, files[i].Name).c_str());
     }
   }

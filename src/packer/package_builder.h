@@ -28,7 +28,7 @@ StoredHeader MakeHeader(const ScannedTree& tree, const PackageTexts& texts, std:
                         std::size_t catalogueSize);
 
 // Writes the whole package to out; onBodyBytes is told of every piece of input read.
-// Throws EPackerError when an input file cannot be read or changed since it was
+// Throws PackerError when an input file cannot be read or changed since it was
 // scanned, or when the package would reach 2 GiB.
 void WritePackage(const ScannedTree& tree, const PackageTexts& texts, std::string_view stub,
                   int level, TemporaryOutput& out,

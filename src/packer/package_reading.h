@@ -20,13 +20,13 @@ struct OpenedPackage {
   std::int64_t catalogueEnd = 0;  // where the last record ended
 };
 
-// Throws EPackerError when the file cannot be opened, a package error when it is cut off.
+// Throws PackerError when the file cannot be opened, a package error when it is cut off.
 std::unique_ptr<OpenedPackage> OpenPackage(const std::filesystem::path& path);
 
 // A catalogue text (folder path or file name) as the user sees it.
 std::string Shown(CodePage& codePage, const std::string& text);
 
-// Refuses (EPackerError) a folder path or file name that could lead outside the
+// Refuses (PackerError) a folder path or file name that could lead outside the
 // destination: "..", an absolute path, a drive, a colon, separators in file names. The
 // texts are decoded first, so that no byte of a double-byte character passes for a
 // backslash.

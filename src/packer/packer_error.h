@@ -4,15 +4,15 @@
 namespace quillspan::packer {
 
 // A refusal or failure of one command, worded for the person who ran it.
-class EPackerError : public std::runtime_error {
+class PackerError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
 // The command line itself is wrong; the user is pointed at --help.
-class EUsage : public EPackerError {
+class UsageError : public PackerError {
  public:
-  using EPackerError::EPackerError;
+  using PackerError::PackerError;
 };
 
 }  // namespace quillspan::packer

@@ -3,6 +3,7 @@
 
 #include "commands.h"
 #include "package/errors.h"
+#include "package_error_text.h"
 #include "packer_error.h"
 
 namespace quillspan::packer {
@@ -37,15 +38,15 @@ int RunCommandLine(const std::vector<std::string>& args) {
                           [](const ExtractOptions& o) { return RunExtract(o); },
                       },
                       command);
-  } catch (const EUsage& e) {
+  } catch (const UsageError& e) {
     Report(e.what());
     std::fputs("Use \"quillspan --help\" para ver os comandos.\n", stderr);
     return 2;
-  } catch (const EPackerError& e) {
+  } catch (const PackerError& e) {
     return Report(e.what());
-  } catch (const EPackageError& e) {
-    return Report(std::string("o pacote está danificado: ") + e.what());
-  } catch (const EReadError& e) {
+  } catch (const PackageError& e) {
+    return Report("o pacote está danificado: " + PackageErrorText(e));
+  } catch (const ReadError& e) {
     return Report(std::string("erro de leitura: ") + e.what());
   } catch (const std::bad_alloc&) {
     return Report("memória insuficiente");

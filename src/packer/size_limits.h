@@ -7,7 +7,7 @@ namespace quillspan::packer {
 
 bool FitsInPackage(std::int64_t bytes);
 
-// Throw EPackerError with the numbers when the limit is reached.
+// Throw PackerError with the numbers when the limit is reached.
 void CheckTotalOfBodies(std::int64_t total);
 void CheckPackageSize(std::int64_t size);
 

@@ -11,7 +11,7 @@ namespace quillspan::packer {
 
 class TemporaryOutput {
  public:
-  // Creates the temporary file. Throws EPackerError.
+  // Creates the temporary file. Throws PackerError.
   explicit TemporaryOutput(const std::filesystem::path& target);
   // Removes the temporary file unless Commit() succeeded.
   ~TemporaryOutput();

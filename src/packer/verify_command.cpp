@@ -1,9 +1,10 @@
 #include <cstdio>
 
 #include "commands.h"
-#include "package/decompression_stream.h"
 #include "package/errors.h"
 #include "package/format.h"
+#include "package/payload_walk.h"
+#include "package_error_text.h"
 #include "package_reading.h"
 #include "packer_error.h"
 #include "progress_bar.h"
@@ -14,52 +15,57 @@ namespace {
 
 std::string Number(std::int64_t value) { return std::to_string(value); }
 
+// The walk's current file as the user sees it: its folder and name.
+std::string ShownFile(const Catalogue& c, const PayloadWalk& walk, CodePage& codePage) {
+  return Shown(codePage, c.Folders[walk.FolderIndex()] + walk.File().Name);
+}
+
 // Every body must come out whole, then the zlib stream must end (its Adler-32 checked)
 // exactly where the trailer begins.
 void CheckPayload(OpenedPackage& package, CodePage& codePage) {
   const PackageHeader& h = package.header;
   const Catalogue& c = package.catalogue;
   std::int64_t total = 0;
-  for (const TZDataList& files : c.FileLists) {
+  for (const FileList& files : c.Files) {
     for (std::size_t i = 0; i < files.Count(); ++i) total += files[i].Size;
   }
 
   package.source.Seek(h.DataStart);
   const std::int64_t trailer = package.source.Size() - static_cast<std::int64_t>(kTrailerSize);
   LimitedSource payload(package.source, trailer);
-  TDecompressionStream stream(payload);
+  PayloadWalk walk(payload, c);
   ProgressBar bar(total, "verificando");
-  for (std::size_t folder = 0; folder < c.FileLists.size(); ++folder) {
-    const TZDataList& files = c.FileLists[folder];
-    for (std::size_t i = 0; i < files.Count(); ++i) {
-      const std::string shown = Shown(codePage, c.FolderList[folder] + files[i].Name);
-      try {
-        CopyBody(stream, files[i].Size,
-                 [&](const void*, std::size_t n) { bar.Advance(static_cast<std::int64_t>(n)); });
-      } catch (const EOutOfBuffer&) {
-        throw EPackerError("os dados comprimidos acabam antes do fim de \"" + shown + "\"");
-      } catch (const EDecompression& e) {
-        throw EPackerError("dados comprimidos danificados em \"" + shown + "\" (" + e.what() + ")");
-      }
+  const auto advance = [&](const void*, std::size_t n) {
+    bar.Advance(static_cast<std::int64_t>(n));
+  };
+  while (walk.NextFile()) {
+    try {
+      walk.WriteBody(advance);
+    } catch (const PayloadCutOffError&) {
+      throw PackerError("os dados comprimidos acabam antes do fim de \"" +
+                        ShownFile(c, walk, codePage) + "\"");
+    } catch (const ZlibError& e) {
+      throw PackerError("dados comprimidos danificados em \"" + ShownFile(c, walk, codePage) +
+                        "\" (" + PackageErrorText(e) + ")");
     }
   }
-  char extra;
   try {
-    if (stream.Read(&extra, 1) != 0) {
-      throw EPackerError("os dados comprimidos têm mais bytes do que o catálogo diz");
-    }
-  } catch (const EDecompression& e) {
-    throw EPackerError(std::string("dados comprimidos danificados no fim (") + e.what() + ")");
+    walk.CheckEnd();
+  } catch (const PayloadTooLongError&) {
+    throw PackerError("os dados comprimidos têm mais bytes do que o catálogo diz");
+  } catch (const ZlibError& e) {
+    throw PackerError("dados comprimidos danificados no fim (" + PackageErrorText(e) + ")");
+  } catch (const PayloadCutOffError&) {
+    throw PackerError("os dados comprimidos acabam antes do seu fim");
   }
-  if (!stream.Finished()) throw EPackerError("os dados comprimidos acabam antes do seu fim");
-  const std::int64_t end = h.DataStart + stream.CompressedBytesUsed();
+  const std::int64_t end = h.DataStart + walk.CompressedLength();
   if (end != trailer) {
-    throw EPackerError("os dados comprimidos terminam em " + Number(end) +
-                       ", mas o marcador final começa em " + Number(trailer));
+    throw PackerError("os dados comprimidos terminam em " + Number(end) +
+                      ", mas o marcador final começa em " + Number(trailer));
   }
   if (total != h.RequiredBytes) {
-    throw EPackerError("o espaço necessário diz " + Number(h.RequiredBytes) +
-                       " bytes, mas os arquivos somam " + Number(total));
+    throw PackerError("o espaço necessário diz " + Number(h.RequiredBytes) +
+                      " bytes, mas os arquivos somam " + Number(total));
   }
 }
 
@@ -70,16 +76,16 @@ int RunVerify(const VerifyOptions& o) {
   const auto package = OpenPackage(PathFromUtf8(o.package));
   const PackageHeader& h = package->header;
   if (package->catalogueEnd != h.DataStart) {
-    throw EPackerError("o último registro do catálogo termina em " + Number(package->catalogueEnd) +
-                       ", mas os dados começam em " + Number(h.DataStart));
+    throw PackerError("o último registro do catálogo termina em " + Number(package->catalogueEnd) +
+                      ", mas os dados começam em " + Number(h.DataStart));
   }
   CheckCatalogueIsSafe(package->catalogue, codePage);
   CheckPayload(*package, codePage);
 
   std::size_t files = 0;
-  for (const TZDataList& list : package->catalogue.FileLists) files += list.Count();
+  for (const FileList& list : package->catalogue.Files) files += list.Count();
   std::printf("%s: ok, %zu arquivos, %zu pastas, %ld bytes\n", o.package.c_str(), files,
-              package->catalogue.FolderList.size() - 1, static_cast<long>(h.RequiredBytes));
+              package->catalogue.Folders.size() - 1, static_cast<long>(h.RequiredBytes));
   return 0;
 }
 

@@ -6,13 +6,16 @@
 
 #include "ui/application_window.h"
 #include "ui/main_window.h"
+#include "win/library_search.h"
 #include "win/message_pump.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Before anything can load a library by name.
+  quillspan::win::RestrictLibrarySearch();
   try {
     quillspan::ApplicationWindow application(L"Quillspan - Velmorand");
     wchar_t exe[MAX_PATH];
-    quillspan::TfmSelf main(std::wstring(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH)));
+    quillspan::MainWindow main(std::wstring(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH)));
     main.Create(application.Handle());
     application.SetMainWindow(main.Handle());
     main.Show();

@@ -1,11 +1,12 @@
 #include "ui/main_window.h"
 
-#include "dirtree/full_tree.h"
+#include "dirtree/folder_tree.h"
 #include "extract/destination.h"
 #include "extract/extract_action.h"
 #include "extract/package_reading.h"
-#include "launch/removal.h"
+#include "extract/removal.h"
 #include "package/path_text.h"
+#include "ui/message_catalogue.h"
 #include "win/controls.h"
 #include "win/file_system.h"
 #include "win/font.h"
@@ -21,7 +22,7 @@ constexpr double kMegabyte = 1048576.0;
 
 }  // namespace
 
-TfmSelf::TfmSelf(std::wstring exePath)
+MainWindow::MainWindow(std::wstring exePath)
     : Form({.className = L"TfmSelf",
             .caption = L"Auto-Descompressor - Velmorand",
             .clientWidth = kClientWidth,
@@ -33,78 +34,79 @@ TfmSelf::TfmSelf(std::wstring exePath)
   header_.ExePath = std::move(exePath);
 }
 
-TfmSelf::~TfmSelf() = default;
+MainWindow::~MainWindow() = default;
 
-void TfmSelf::OnWindowCreated() {
+void MainWindow::OnWindowCreated() {
   // Before the font rule; and after the window exists, since the tracking size follows
   // the window's own size only once ScreenWidth is known.
   win::ReadScreenMetrics();
 }
 
-void TfmSelf::CreateControls() {
+void MainWindow::CreateControls() {
   HWND w = Handle();
   // Made in tab order: the buttons, the box, the check box, the tree.
-  win::CreatePushButton(w, kBtExtract, {240, 376, 75, 25}, L"&Extrair!", true);
-  SetDefaultButton(kBtExtract);
-  win::CreatePushButton(w, kBtForgetIt, {328, 376, 75, 25}, L"&Cancelar");
-  win::CreateEditBox(w, kEdSel, {6, 314, 395, 21});
+  win::CreatePushButton(w, kExtractButton, {240, 376, 75, 25}, L"&Extrair!", true);
+  SetDefaultButton(kExtractButton);
+  win::CreatePushButton(w, kCancelButton, {328, 376, 75, 25}, L"&Cancelar");
+  win::CreateEditBox(w, kSelectionEdit, {6, 314, 395, 21});
   win::CreateCheckBox(
-      w, kCkExecute, {6, 342, 347, 17},
+      w, kRunProgramCheck, {6, 342, 347, 17},
       L"E&xecutar o arquivo de instala\u00E7\u00E3o ap\u00F3s a descompress\u00E3o.", true);
-  fullTree_ = std::make_unique<dirtree::TFullTree>(w, RECT{8, 40, 8 + 393, 40 + 215}, kFullTree);
-  fullTree_->SetIndent(19);
-  fullTree_->SelOnlyFolders = true;
-  fullTree_->SelAtaTouch = true;
-  fullTree_->OnSelectItem = [this](dirtree::TFullTree&, std::wstring fullPath) {
-    FullTreeSelectItem(fullPath);
+  folderTree_ =
+      std::make_unique<dirtree::FolderTree>(w, RECT{8, 40, 8 + 393, 40 + 215}, kFolderTree);
+  folderTree_->SetIndent(19);
+  folderTree_->ChoosesFoldersOnly = true;
+  folderTree_->ChoosesOnSinglePress = true;
+  folderTree_->OnPathChosen = [this](dirtree::FolderTree&, std::wstring fullPath) {
+    OnFolderChosen(fullPath);
   };
-  win::CreateFittedLabel(w, kLbDemoName, 8, 4, L"");
-  win::CreateFixedLabel(w, kLabel2, {8, 24, 105, 13}, L"para a seguinte pasta:");
-  win::CreateFittedLabel(w, kLbReqSpace, 12, 260, L"");
-  win::CreateFittedLabel(w, kLbDriveSpace, 12, 278, L"");
-  win::CreateFixedLabel(w, kLabel1, {6, 298, 142, 13},
+  win::CreateFittedLabel(w, kTitleLabel, 8, 4, L"");
+  win::CreateFixedLabel(w, kFolderPrompt, {8, 24, 105, 13}, L"para a seguinte pasta:");
+  win::CreateFittedLabel(w, kRequiredSpaceLabel, 12, 260, L"");
+  win::CreateFittedLabel(w, kFreeSpaceLabel, 12, 278, L"");
+  win::CreateFixedLabel(w, kSelectionCaption, {6, 298, 142, 13},
                         L"Sele\u00E7\u00E3o (voc\u00EA pode alter\u00E1-la):");
-  win::CreateTopLineBevel(w, kBevel1, {0, kClientHeight - 43, kClientWidth, 43});
-  win::CreateFixedLabel(w, kLabel3, {8, 374, 215, 13}, L"Velmorand - compress\u00E3o ZLib");
+  win::CreateTopLineBevel(w, kButtonStrip, {0, kClientHeight - 43, kClientWidth, 43});
+  win::CreateFixedLabel(w, kBrandLabel, {8, 374, 215, 13}, L"Velmorand - compress\u00E3o ZLib");
 
   headerRead_ = ReadPackageHeader(screen_, header_);
-  if (header_.ProgramFieldIsNono) ShowWindow(Control(kCkExecute), SW_HIDE);
+  if (header_.ProgramFieldIsNono) ShowWindow(Control(kRunProgramCheck), SW_HIDE);
   // A header that could not be read gives nothing sound to extract.
-  if (!headerRead_) EnableWindow(Control(kBtExtract), FALSE);
+  if (!headerRead_) EnableWindow(Control(kExtractButton), FALSE);
 
-  fullTree_->SelectPath(JoinPath(win::TempFolder(), std::wstring()));
-  const std::wstring proposed = fullTree_->SelectedPath();
-  win::SetControlText(Control(kEdSel), proposed);
+  folderTree_->SelectPath(JoinPath(win::TempFolder(), std::wstring()));
+  const std::wstring proposed = folderTree_->SelectedPath();
+  win::SetControlText(Control(kSelectionEdit), proposed);
 
-  win::SetLabelText(Control(kLbReqSpace),
+  win::SetLabelText(Control(kRequiredSpaceLabel),
                     L"Espa\u00E7o m\u00EDnimo requerido: " +
                         win::FormatNumber(header_.RequiredBytes / kMegabyte, 1) + L" MB");
   ShowDriveSpace(proposed.empty() ? 0 : DriveNumber(proposed));
-  win::SetLabelText(Control(kLbDemoName),
+  win::SetLabelText(Control(kTitleLabel),
                     L"Quero extrair \" " + win::AnsiToWide(header_.Title) + L"\"");
 }
 
-void TfmSelf::ShowDriveSpace(int driveNumber) {
+void MainWindow::ShowDriveSpace(int driveNumber) {
   // Counted in 64 bits: a drive with more than 2 GB free shows its real figure.
   const std::optional<std::int64_t> freeBytes = win::DriveFreeBytes(driveNumber);
   const double megabytes = freeBytes && *freeBytes >= 0 ? *freeBytes / kMegabyte : 0.0;
-  win::SetLabelText(Control(kLbDriveSpace), L"Espa\u00E7o dispon\u00EDvel no HD selecionado: " +
-                                                win::FormatNumber(megabytes, 1) + L" MB");
+  win::SetLabelText(Control(kFreeSpaceLabel), L"Espa\u00E7o dispon\u00EDvel no HD selecionado: " +
+                                                  win::FormatNumber(megabytes, 1) + L" MB");
 }
 
-void TfmSelf::FullTreeSelectItem(const std::wstring& fullPath) {
-  win::SetControlText(Control(kEdSel), fullPath);
+void MainWindow::OnFolderChosen(const std::wstring& fullPath) {
+  win::SetControlText(Control(kSelectionEdit), fullPath);
   ShowDriveSpace(fullPath.size() >= 2 && fullPath[1] == L':' ? DriveNumber(fullPath) : 0);
 }
 
-void TfmSelf::EnterPhase(Phase phase) {
+void MainWindow::EnterPhase(Phase phase) {
   phase_ = phase;
   const bool idle = phase == Phase::Idle;
-  EnableWindow(Control(kBtExtract), idle && headerRead_);
-  EnableWindow(Control(kBtForgetIt), phase != Phase::Extracting);
-  EnableWindow(Control(kEdSel), idle);
-  EnableWindow(Control(kCkExecute), idle);
-  EnableWindow(fullTree_->Handle(), idle);
+  EnableWindow(Control(kExtractButton), idle && headerRead_);
+  EnableWindow(Control(kCancelButton), phase != Phase::Extracting);
+  EnableWindow(Control(kSelectionEdit), idle);
+  EnableWindow(Control(kRunProgramCheck), idle);
+  EnableWindow(folderTree_->Handle(), idle);
   EnableMenuItem(GetSystemMenu(Handle(), FALSE), SC_CLOSE,
                  MF_BYCOMMAND | (phase == Phase::Extracting ? MF_GRAYED : MF_ENABLED));
   // The focus may have been on a control that was disabled meanwhile.
@@ -114,7 +116,7 @@ void TfmSelf::EnterPhase(Phase phase) {
   }
 }
 
-void TfmSelf::btExtractClick() {
+void MainWindow::OnExtractClicked() {
   if (phase_ != Phase::Idle || !headerRead_) return;
   EnterPhase(Phase::Extracting);
   ExtractAction(screen_, header_, state_, [this] { RunPackagedProgramStep(); });
@@ -125,43 +127,49 @@ void TfmSelf::btExtractClick() {
   EnterPhase(Phase::Idle);
 }
 
-void TfmSelf::RunPackagedProgramStep() {
-  const LaunchRequest request{state_.ExtractRoot, win::AnsiToWide(header_.LaunchName),
-                              SendMessageW(Control(kCkExecute), BM_GETCHECK, 0, 0) == BST_CHECKED,
-                              header_.WaitForProgram != 0};
+void MainWindow::RunPackagedProgramStep() {
+  const LaunchRequest request{
+      state_.DestinationRoot, win::AnsiToWide(header_.LaunchName),
+      SendMessageW(Control(kRunProgramCheck), BM_GETCHECK, 0, 0) == BST_CHECKED,
+      header_.WaitForProgram != 0};
   EnterPhase(Phase::Waiting);
-  const LaunchEnd end =
-      RunPackagedProgram(request, launch_, screen_, [this] { return closePending_; });
+  const LaunchOutcome outcome =
+      RunPackagedProgram(request, launch_, [this] { return closePending_; });
   EnterPhase(Phase::Extracting);
-  switch (end) {
+  switch (outcome.end) {
     case LaunchEnd::EndProgram:
       // Ends without the close protocol: nothing is asked and nothing removed.
       closePending_ = true;
       break;
+    case LaunchEnd::NameRefused:
+      screen_.ShowMessage(message::kFileProblem, outcome.programPath);
+      break;
+    case LaunchEnd::StartFailed:
+      screen_.ShowMessage(MessageForStartError(outcome.errorCode), outcome.programPath);
+      break;
     case LaunchEnd::CloseAfterProgram:
       CloseAfterProgram();
       break;
-    case LaunchEnd::StayOpen:
     case LaunchEnd::WaitLeft:
       break;
   }
 }
 
-void TfmSelf::CloseAfterProgram() {
+void MainWindow::CloseAfterProgram() {
   launch_.ProgramFinished = true;
   closingAfterProgram_ = true;
-  FormClose();
+  RequestClose();
   closingAfterProgram_ = false;
 }
 
-bool TfmSelf::CloseAllowed() {
-  if (launch_.RunThreadStarted() && !launch_.ProgramFinished) {
-    return screen_.ShowMessage(34, {}) == IDYES;
+bool MainWindow::CloseAllowed() {
+  if (launch_.WaitThreadStarted() && !launch_.ProgramFinished) {
+    return screen_.ShowMessage(message::kConfirmQuitWhileWaiting, {}) == IDYES;
   }
   if (!launch_.ProgramFinished) return true;
-  switch (screen_.ShowMessage(35, win::AnsiToWide(header_.Title))) {
+  switch (screen_.ShowMessage(message::kOfferRemoval, win::AnsiToWide(header_.Title))) {
     case IDYES:
-      RemoveExtracted(screen_, state_);
+      UndoExtraction(screen_, state_);
       return true;
     case IDNO:
       return true;
@@ -170,9 +178,9 @@ bool TfmSelf::CloseAllowed() {
   }
 }
 
-void TfmSelf::OnCloseRequest() { FormClose(); }
+void MainWindow::OnCloseRequest() { RequestClose(); }
 
-void TfmSelf::FormClose() {
+void MainWindow::RequestClose() {
   // The extraction itself cannot be closed under: its catalogue, package file and progress
   // window are in use. The wait for the program can (message 34).
   if (phase_ == Phase::Extracting && !closingAfterProgram_) return;
@@ -180,40 +188,40 @@ void TfmSelf::FormClose() {
   CloseNow();
 }
 
-void TfmSelf::CloseNow() {
+void MainWindow::CloseNow() {
   if (phase_ != Phase::Idle) {
-    closePending_ = true;  // btExtractClick destroys the window when the action returns
+    closePending_ = true;  // OnExtractClicked destroys the window when the action returns
     return;
   }
   DestroyWindow(Handle());
 }
 
-void TfmSelf::btForgetItClick() { FormClose(); }
+void MainWindow::OnCancelClicked() { RequestClose(); }
 
-void TfmSelf::FormDestroy() {
+void MainWindow::OnDestroyed() {
   // A wait that still runs ends; nothing waits for its thread.
   launch_.SignalAbort();
   PostQuitMessage(0);
 }
 
-bool TfmSelf::OnCommand(int id, int code, HWND) {
+bool MainWindow::OnCommand(int id, int code, HWND) {
   if (code != BN_CLICKED) return false;
   switch (id) {
-    case kBtExtract:
-      btExtractClick();
+    case kExtractButton:
+      OnExtractClicked();
       return true;
-    case kBtForgetIt:
-      btForgetItClick();
+    case kCancelButton:
+      OnCancelClicked();
       return true;
   }
   return false;
 }
 
-LRESULT TfmSelf::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NOTIFY: {
       LRESULT result = 0;
-      if (fullTree_ && fullTree_->HandleNotify(reinterpret_cast<NMHDR*>(lParam), result)) {
+      if (folderTree_ && folderTree_->HandleNotify(reinterpret_cast<NMHDR*>(lParam), result)) {
         return result;
       }
       break;
@@ -247,7 +255,7 @@ LRESULT TfmSelf::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_DESTROY:
-      FormDestroy();
+      OnDestroyed();
       return 0;
   }
   return Form::HandleMessage(message, wParam, lParam);

@@ -18,36 +18,43 @@ struct Entry {
 constexpr UINT kError = MB_OK | MB_ICONERROR;
 
 constexpr Entry kEntries[] = {
-    {1, L"Atenção", L"Por favor, confirme a pasta de instalação.\n\rProsseguir?", false, L"",
+    {message::kConfirmFolder, L"Atenção",
+     L"Por favor, confirme a pasta de instalação.\n\rProsseguir?", false, L"",
      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2},
-    {2, L"Problemas", L"São necessários \"", true,
+    {message::kFreeSpace, L"Problemas", L"São necessários \"", true,
      L" Kbytes\" livres de HD para descomprimir o programa.\n\r"
      L"O dispositivo escolhido parece não possuir esse espaço.\n\rContinuar mesmo assim?",
      MB_YESNO | MB_ICONERROR | MB_DEFBUTTON2},
-    {5, L"Atenção", L"A pasta \"", true, L"\"já existe.\n\rContinuar?",
+    {message::kFolderExists, L"Atenção", L"A pasta \"", true, L"\"já existe.\n\rContinuar?",
      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON1},
-    {6, L"Problemas", L"O arquivo \"", true, L"\"\n\rapresentou problemas.", kError},
-    {7, L"Atenção!", L"A pasta \"", true, L"\"\n\ré somente de leitura.", kError},
-    {12, L"Atenção!", L"A(s) pasta(s) \"", true,
+    {message::kFileProblem, L"Problemas", L"O arquivo \"", true, L"\"\n\rapresentou problemas.",
+     kError},
+    {message::kReadOnlyFolder, L"Atenção!", L"A pasta \"", true, L"\"\n\ré somente de leitura.",
+     kError},
+    {message::kFolderMissing, L"Atenção!", L"A(s) pasta(s) \"", true,
      L"\"\n\rnão existe(m) ainda.\n\rPode-se criá-la(s)?",
      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON1},
-    {13, L"Problemas", L"A pasta \"", true, L"\"\n\rnão pode ser criada.", kError},
-    {14, L"Problemas", L"Ocorreu algum problema durante a cópia.", false, L"", kError},
-    {15, L"Problemas", L"Ocorreu algum problema durante a cópia de\n\r\"", true, L"\"", kError},
-    {18, L"Problemas", L"Não há recursos suficientes para executar o \"", true,
-     L"\"\n\rTente fechar outros programas em andamento.", kError},
-    {19, L"Problemas", L"Não encontrou-se o arquivo \"", true,
+    {message::kFolderNotCreated, L"Problemas", L"A pasta \"", true, L"\"\n\rnão pode ser criada.",
+     kError},
+    {message::kCopyProblem, L"Problemas", L"Ocorreu algum problema durante a cópia.", false, L"",
+     kError},
+    {message::kFileCopyProblem, L"Problemas", L"Ocorreu algum problema durante a cópia de\n\r\"",
+     true, L"\"", kError},
+    {message::kNoMemoryToStart, L"Problemas", L"Não há recursos suficientes para executar o \"",
+     true, L"\"\n\rTente fechar outros programas em andamento.", kError},
+    {message::kProgramNotFound, L"Problemas", L"Não encontrou-se o arquivo \"", true,
      L"\"\n\rCertifique-se de que o CD é o correto.", kError},
-    {20, L"Problemas", L"O arquivo \"", true, L"\" parece estar corrompido.", kError},
-    {21, L"Problemas", L"O arquivo \"", true,
+    {message::kProgramDamaged, L"Problemas", L"O arquivo \"", true, L"\" parece estar corrompido.",
+     kError},
+    {message::kProgramInUse, L"Problemas", L"O arquivo \"", true,
      L"\" está sendo usado exclusivamente por outro programa.", kError},
-    {33, L"Sucesso", L"Descompressão bem sucedida de \n\r\"", true, L"\".",
+    {message::kSuccess, L"Sucesso", L"Descompressão bem sucedida de \n\r\"", true, L"\".",
      MB_OK | MB_ICONINFORMATION},
-    {34, L"Continuar?",
+    {message::kConfirmQuitWhileWaiting, L"Continuar?",
      L"O encerramento deste programa agora, impedirá completamente a destruição automática "
      L"dos arquivos temporários recém-descomprimidos.\n\rContinuar com o encerramento?",
      false, L"", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2},
-    {35, L"Apagar arquivos", L"Se você já terminou de usar \"", true,
+    {message::kOfferRemoval, L"Apagar arquivos", L"Se você já terminou de usar \"", true,
      L"\", pode-se apagá-lo do HD.\n\rApagar? (sim ou não encerram o programa)",
      MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1},
 };
@@ -82,7 +89,23 @@ MessageContent BuildMessage(int number, std::wstring_view argument) {
           kError};
 }
 
-int ShowMessageNo(int number, const std::wstring& argument) {
+int MessageForStartError(std::int32_t code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return message::kProgramNotFound;
+    case ERROR_ACCESS_DENIED:
+      return message::kProgramInUse;
+    case ERROR_NOT_ENOUGH_MEMORY:
+      return message::kNoMemoryToStart;
+    case ERROR_BAD_FORMAT:
+      return message::kProgramDamaged;
+    default:
+      return message::kFileProblem;
+  }
+}
+
+int ShowNumberedMessage(int number, const std::wstring& argument) {
   const MessageContent content = BuildMessage(number, argument);
   return MessageBoxW(GetActiveWindow(), content.text.c_str(), content.caption.c_str(),
                      content.flags);

@@ -3,10 +3,24 @@
 // Every caption and text lives in the table of message_catalogue.cpp.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "extract/message_numbers.h"
+
 namespace quillspan {
+
+namespace message {
+// Asked by the windows only; the extract action's own numbers are in
+// extract/message_numbers.h.
+inline constexpr int kNoMemoryToStart = 18;          // argument: the program
+inline constexpr int kProgramNotFound = 19;          // argument: the program
+inline constexpr int kProgramDamaged = 20;           // argument: the program
+inline constexpr int kProgramInUse = 21;             // argument: the program
+inline constexpr int kConfirmQuitWhileWaiting = 34;  // no argument
+inline constexpr int kOfferRemoval = 35;             // argument: the package title
+}  // namespace message
 
 struct MessageContent {
   std::wstring caption;
@@ -20,6 +34,10 @@ MessageContent BuildMessage(int number, std::wstring_view argument);
 
 // Shows message `number` modally, owned by the active window, and returns the button
 // pressed: IDOK, IDCANCEL, IDYES or IDNO.
-int ShowMessageNo(int number, const std::wstring& argument = {});
+int ShowNumberedMessage(int number, const std::wstring& argument = {});
+
+// The message for a program that could not be started, by the system's error code:
+// not found (19), in use (21), no memory (18), damaged (20), anything else (6).
+int MessageForStartError(std::int32_t code);
 
 }  // namespace quillspan

@@ -1,28 +1,28 @@
 #include "ui/screen_windows.h"
 
-#include "dirtree/full_tree.h"
-#include "extract/overwrite_prompt.h"
-#include "extract/progress_window.h"
-#include "launch/summary_window.h"
+#include "dirtree/folder_tree.h"
 #include "ui/main_window.h"
 #include "ui/message_catalogue.h"
+#include "ui/overwrite_prompt.h"
+#include "ui/progress_window.h"
+#include "ui/removal_summary.h"
 #include "win/controls.h"
 #include "win/cursor.h"
 #include "win/message_pump.h"
 
 namespace quillspan {
 
-ScreenWindows::ScreenWindows(TfmSelf& main) : main_(main) {}
+ScreenWindows::ScreenWindows(MainWindow& main) : main_(main) {}
 ScreenWindows::~ScreenWindows() = default;
 
 int ScreenWindows::ShowMessage(int number, const std::wstring& argument) {
-  return ShowMessageNo(number, argument);
+  return ShowNumberedMessage(number, argument);
 }
 
 int ScreenWindows::AskOverwrite(const std::wstring& oldPath, const std::wstring& newName,
                                 std::int32_t newTime) {
   int choice = 0;
-  TfmToAll prompt(choice);
+  OverwritePrompt prompt(choice);
   prompt.Create(main_.Handle());
   prompt.OldPath = oldPath;
   prompt.NewName = newName;
@@ -33,7 +33,7 @@ int ScreenWindows::AskOverwrite(const std::wstring& oldPath, const std::wstring&
 
 void ScreenWindows::OpenProgress(const std::wstring& caption, std::int32_t totalBytes,
                                  bool& stopRequested) {
-  auto progress = std::make_unique<TfmZStatus>(stopRequested);
+  auto progress = std::make_unique<ProgressWindow>(stopRequested);
   progress->Create(main_.Handle());
   progress->CaptionText = caption;
   progress->TotalBytes = totalBytes;
@@ -53,8 +53,8 @@ void ScreenWindows::RefreshProgress(const std::wstring& fileLine, const std::wst
   progress_->RepaintNow();
 }
 
-void ScreenWindows::ProgressTick() {
-  if (progress_) progress_->ProgressTick();
+void ScreenWindows::RefreshAndPump() {
+  if (progress_) progress_->RefreshAndPump();
 }
 
 void ScreenWindows::CloseProgress() { progress_.reset(); }
@@ -76,28 +76,28 @@ void ScreenWindows::SetCursor(CursorKind cursor) {
 }
 
 void ScreenWindows::ShowSummary(const std::vector<std::wstring>& lines) {
-  TfmSumary summary;
-  summary.Summary = &lines;
+  RemovalSummary summary;
+  summary.Lines = &lines;
   summary.Create(main_.Handle());
   summary.ShowModal();
 }
 
 std::wstring ScreenWindows::DestinationText() {
-  return win::ControlText(main_.Control(TfmSelf::kEdSel));
+  return win::ControlText(main_.Control(MainWindow::kSelectionEdit));
 }
 
 void ScreenWindows::SetDestinationText(const std::wstring& text) {
-  HWND box = main_.Control(TfmSelf::kEdSel);
+  HWND box = main_.Control(MainWindow::kSelectionEdit);
   win::SetControlText(box, text);
   UpdateWindow(box);
   win::PumpPendingMessages();
 }
 
-std::wstring ScreenWindows::TreeSelectedPath() { return main_.FullTree().SelectedPath(); }
+std::wstring ScreenWindows::TreeSelectedPath() { return main_.Tree().SelectedPath(); }
 
 void ScreenWindows::RebuildTreeAndSelect(const std::wstring& path) {
-  main_.FullTree().Rebuild();
-  main_.FullTree().SelectPath(path);
+  main_.Tree().Rebuild();
+  main_.Tree().SelectPath(path);
 }
 
 }  // namespace quillspan

@@ -1,5 +1,5 @@
 #pragma once
-// The screen of the extract action, the removal and the launch, over the real windows:
+// The screen of the extract action and its undo, over the real windows:
 // message boxes, the overwrite prompt, the progress window, the summary window, the
 // destination box and the folder tree of the main window.
 #include <memory>
@@ -8,12 +8,12 @@
 
 namespace quillspan {
 
-class TfmSelf;
-class TfmZStatus;
+class MainWindow;
+class ProgressWindow;
 
 class ScreenWindows final : public Screen {
  public:
-  explicit ScreenWindows(TfmSelf& main);
+  explicit ScreenWindows(MainWindow& main);
   ~ScreenWindows() override;
 
   int ShowMessage(int number, const std::wstring& argument) override;
@@ -23,7 +23,7 @@ class ScreenWindows final : public Screen {
                     bool& stopRequested) override;
   void RefreshProgress(const std::wstring& fileLine, const std::wstring& folderLine,
                        std::int32_t doneBytes) override;
-  void ProgressTick() override;
+  void RefreshAndPump() override;
   void CloseProgress() override;
   void PumpMessages() override;
   void SetCursor(CursorKind cursor) override;
@@ -34,8 +34,8 @@ class ScreenWindows final : public Screen {
   void RebuildTreeAndSelect(const std::wstring& path) override;
 
  private:
-  TfmSelf& main_;
-  std::unique_ptr<TfmZStatus> progress_;
+  MainWindow& main_;
+  std::unique_ptr<ProgressWindow> progress_;
 };
 
 }  // namespace quillspan

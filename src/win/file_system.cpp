@@ -95,4 +95,16 @@ std::wstring FullPath(const std::wstring& path) {
   return full;
 }
 
+std::wstring ExtendedLengthPath(const std::wstring& path) {
+  // CreateDirectoryW refuses paths from 248 characters on (room for an 8.3 name is kept),
+  // the other functions from MAX_PATH.
+  constexpr std::size_t kLongestPlainPath = 247;
+  if (path.size() <= kLongestPlainPath || path.starts_with(L"\\\\?\\")) return path;
+  // Made absolute first: the prefix also turns off the completion of relative paths and
+  // the folding of '/', "." and "..".
+  const std::wstring full = FullPath(path);
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 }  // namespace quillspan::win

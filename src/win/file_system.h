@@ -52,4 +52,10 @@ std::wstring TempFolder();
 // path made absolute against the current folder and drive; path itself on failure.
 std::wstring FullPath(const std::wstring& path);
 
+// The form of path that the wide file functions take at any length. A path that reaches
+// the classic limits (MAX_PATH, and 248 for a folder to be created) is made absolute and
+// gets the \\?\ prefix (\\?\UNC\ for a network path), which turns off the limit and
+// every rewriting of the text; shorter paths are returned as they are.
+std::wstring ExtendedLengthPath(const std::wstring& path);
+
 }  // namespace quillspan::win

@@ -2,7 +2,7 @@
 // Base of our forms: a top-level window laid out in fixed pixels, with the one design font
 // sized by the font rule, shown modally (the rest of the program disabled until it closes)
 // or not, centred on the screen. Derived forms create their controls in CreateControls and
-// fill them in OnShow, as a toolkit's FormCreate and FormShow.
+// fill them in OnShow, as a toolkit does.
 #include <windows.h>
 
 #include "win/handle.h"

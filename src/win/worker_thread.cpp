@@ -36,7 +36,7 @@ void WorkerThread::Start() {
 
 DWORD WINAPI WorkerThread::ThreadEntry(void* param) {
   auto* self = static_cast<WorkerThread*>(param);
-  self->Execute();
+  self->Work();
   // When the GUI side is gone the post fails and the object is left to the process's end.
   PostMessageW(self->notify_, kThreadEnded, 0, reinterpret_cast<LPARAM>(self));
   return 0;

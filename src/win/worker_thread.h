@@ -1,9 +1,8 @@
 #pragma once
-// A thread that does one job and reports its end on the GUI thread, as a toolkit's thread
-// with FreeOnTerminate and OnTerminate: Execute runs on the new thread; when it has
-// returned, the thread posts a message to a hidden window of the GUI thread, which runs
-// OnEnded there and then deletes the object. Nobody joins the thread: a program that ends
-// while it still runs simply leaves it to the system.
+// A thread that does one job, frees itself, and reports its end on the GUI thread. Work
+// runs on the new thread; when it has returned, the thread posts a message to a hidden
+// window of the GUI thread, which runs OnEnded there and then deletes the object. Nobody joins the
+// thread: a program that ends while it still runs simply leaves it to the system.
 #include <windows.h>
 
 #include "win/handle.h"
@@ -24,8 +23,8 @@ class WorkerThread {
 
  protected:
   // The job, on the worker thread.
-  virtual void Execute() = 0;
-  // On the GUI thread, after Execute has returned and before the object is deleted.
+  virtual void Work() = 0;
+  // On the GUI thread, after Work has returned and before the object is deleted.
   virtual void OnEnded() {}
 
  private:

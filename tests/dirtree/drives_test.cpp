@@ -1,12 +1,13 @@
 // The drive nodes: which drives show, their texts, and how drives whose media can change
 // are left alone until opened. Drive kinds this machine lacks come from scripted answers;
 // listings still go to the real disk (c: and z: exist under Wine, k: to n: do not).
+#include "dirtree/drives.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "dirtree/drives.h"
-#include "dirtree/full_tree.h"
+#include "dirtree/folder_tree.h"
 #include "tree_host.h"
 
 namespace quillspan::dirtree::test {
@@ -36,9 +37,11 @@ struct ScriptedDrives {
 class DrivesTest : public ::testing::Test {
  protected:
   DrivesTest() {
-    drives_.types = {{L'b', DRIVE_UNKNOWN},   {L'c', DRIVE_REMOVABLE}, {L'e', DRIVE_NO_ROOT_DIR},
-                     {L'k', DRIVE_REMOVABLE}, {L'l', DRIVE_CDROM},     {L'm', DRIVE_REMOTE},
-                     {L'n', DRIVE_RAMDISK},   {L'x', 7},               {L'z', DRIVE_FIXED}};
+    drives_.types = {{L'b', DRIVE_UNKNOWN},     {L'c', DRIVE_REMOVABLE},
+                     {L'e', DRIVE_NO_ROOT_DIR}, {L'k', DRIVE_REMOVABLE},
+                     {L'l', DRIVE_CDROM},       {L'm', DRIVE_REMOTE},
+                     {L'n', DRIVE_RAMDISK},     {L'x', 7},
+                     {L'z', DRIVE_FIXED}};
     drives_.labels = {{L'c', L"Vol-C"}, {L'k', L"FLOPPY"}, {L'l', L"Disc"},
                       {L'm', L"Net"},   {L'n', L"RAM"},    {L'z', L"Root"}};
   }

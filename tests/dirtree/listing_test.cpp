@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dirtree/folder_reader.h"
-#include "dirtree/full_tree.h"
+#include "dirtree/folder_tree.h"
 #include "dirtree/node_order.h"
 #include "temp_folder.h"
 #include "tree_host.h"
@@ -38,9 +38,9 @@ TEST_F(ListingTest, FoldersBeforeFilesEachSortedIgnoringCaseUnderTheLocale) {
     folder_.MakeFile(name);
 
   // Á sorts with A under the locale, not after Z as its code would.
-  EXPECT_EQ(Listed(), (std::vector<std::wstring>{L"\u00C1rvore", L"azul", L"Bola", L"system",
-                                                   L"Temp", L"A.txt", L"\u00E1gua.txt", L"b.txt",
-                                                   L"c.TXT", L"Zeta"}));
+  EXPECT_EQ(Listed(),
+            (std::vector<std::wstring>{L"\u00C1rvore", L"azul", L"Bola", L"system", L"Temp",
+                                       L"A.txt", L"\u00E1gua.txt", L"b.txt", L"c.TXT", L"Zeta"}));
 }
 
 // Enough entries, made in an order unrelated to the sorted one, that sorting moves them
@@ -82,11 +82,10 @@ TEST_F(ListingTest, ExpandButtonOnlyWhereSomethingIsListed) {
   folder_.MakeFolder(L"onlyHidden");
   folder_.MakeFile(L"onlyHidden\\h.txt", FILE_ATTRIBUTE_HIDDEN);
 
-  EXPECT_EQ(ShownChildren(tree(), OpenTestFolder()),
-            (std::vector<ShownNode>{{L"empty", false},
-                                    {L"onlyFile", true},
-                                    {L"onlyFolder", true},
-                                    {L"onlyHidden", false}}));
+  EXPECT_EQ(
+      ShownChildren(tree(), OpenTestFolder()),
+      (std::vector<ShownNode>{
+          {L"empty", false}, {L"onlyFile", true}, {L"onlyFolder", true}, {L"onlyHidden", false}}));
 }
 
 TEST_F(ListingTest, HiddenAndSystemEntriesLeftOutByDefault) {
@@ -116,7 +115,7 @@ void MakeSettingsFixture(TempFolder& folder) {
 
 struct SettingsCase {
   const char* name;
-  TFileType fileType;
+  AttributeSet attributes;
   const wchar_t* mask;
   bool readFiles;
   std::vector<std::wstring> listed;
@@ -127,8 +126,8 @@ class SettingsTest : public ListingTest, public ::testing::WithParamInterface<Se
 TEST_P(SettingsTest, ListsWhatTheSettingsLetThrough) {
   MakeSettingsFixture(folder_);
   const SettingsCase& c = GetParam();
-  TFullTree& tree = host_.Tree();
-  tree.SetFileType(c.fileType);
+  FolderTree& tree = host_.Tree();
+  tree.SetListedAttributes(c.attributes);
   tree.SetMask(c.mask);
   tree.SetReadFiles(c.readFiles);
 
@@ -136,33 +135,48 @@ TEST_P(SettingsTest, ListsWhatTheSettingsLetThrough) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    FileTypeMaskReadFiles, SettingsTest,
+    AttributesMaskReadFiles, SettingsTest,
     ::testing::Values(
-        SettingsCase{"Defaults", kDefaultFileType, L"*.*", true,
+        SettingsCase{"Defaults",
+                     kDefaultListedAttributes,
+                     L"*.*",
+                     true,
                      {L"Docs", L"a.txt", L"b.doc", L"D.doc", L"e.bin"}},
-        SettingsCase{"NoFiles", kDefaultFileType, L"*.*", false, {L"Docs"}},
-        SettingsCase{"DirectoryAloneNoFiles", {ftDirectory}, L"*.*", true, {L"Docs"}},
-        SettingsCase{"FilesWithAnAttributeOfTheSet", {ftDirectory, ftReadOnly}, L"*.*", true,
+        SettingsCase{"NoFiles", kDefaultListedAttributes, L"*.*", false, {L"Docs"}},
+        SettingsCase{"DirectoryAloneNoFiles", {kDirectoryAttr}, L"*.*", true, {L"Docs"}},
+        SettingsCase{"FilesWithAnAttributeOfTheSet",
+                     {kDirectoryAttr, kReadOnlyAttr},
+                     L"*.*",
+                     true,
                      {L"Docs", L"a.txt", L"D.doc"}},
-        SettingsCase{"HiddenBroughtIn", {ftDirectory, ftNormal, ftHidden}, L"*.*", true,
+        SettingsCase{"HiddenBroughtIn",
+                     {kDirectoryAttr, kNormalAttr, kHiddenAttr},
+                     L"*.*",
+                     true,
                      {L"Docs", L"Hid", L"a.txt", L"b.doc", L"c.txt", L"D.doc", L"e.bin"}},
-        SettingsCase{"TwoPatternsSortedTogether", kDefaultFileType, L"*.txt;*.doc", true,
+        SettingsCase{"TwoPatternsSortedTogether",
+                     kDefaultListedAttributes,
+                     L"*.txt;*.doc",
+                     true,
                      {L"Docs", L"a.txt", L"b.doc", L"D.doc"}},
-        SettingsCase{"EntryMatchingTwoPatternsTwice", kDefaultFileType, L"*.doc;d*", true,
+        SettingsCase{"EntryMatchingTwoPatternsTwice",
+                     kDefaultListedAttributes,
+                     L"*.doc;d*",
+                     true,
                      {L"Docs", L"b.doc", L"D.doc", L"D.doc"}},
-        SettingsCase{"EmptyPatternsMatchNothing", kDefaultFileType, L";", true, {L"Docs"}}),
+        SettingsCase{"EmptyPatternsMatchNothing", kDefaultListedAttributes, L";", true, {L"Docs"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Without ftDirectory no folder is listed, so no folder below a drive can be reached.
+// Without kDirectoryAttr no folder is listed, so no folder below a drive can be reached.
 TEST_F(ListingTest, WithoutDirectoryNoFoldersAtAll) {
   MakeSettingsFixture(folder_);
-  host_.Tree().SetFileType({ftNormal});
+  host_.Tree().SetListedAttributes({kNormalAttr});
 
   for (HTREEITEM drive : ChildItems(tree(), RootItem(tree())))
     for (HTREEITEM child : ChildItems(tree(), drive))
       EXPECT_EQ(TreeView_GetChild(tree(), child), nullptr) << "a folder under a drive";
   std::vector<std::wstring> listed;
-  for (const ListedEntry& entry : ReadFolder(folder_.Path(), {L"*.*", {ftNormal}, true}))
+  for (const ListedEntry& entry : ReadFolder(folder_.Path(), {L"*.*", {kNormalAttr}, true}))
     listed.push_back(entry.Name);
   EXPECT_EQ(listed, (std::vector<std::wstring>{L"a.txt", L"b.doc", L"D.doc", L"e.bin"}));
 }
@@ -222,12 +236,12 @@ TEST_F(ListingTest, CollapsingTheRootKeepsEachDrivesChildren) {
 }
 
 TEST_F(ListingTest, SettingTheSameValueDoesNotRebuild) {
-  TFullTree& tree = host_.Tree();
+  FolderTree& tree = host_.Tree();
   OpenTestFolder();
   const std::wstring selected = tree.SelectedPath();
 
   tree.SetMask(L"*.*");
-  tree.SetFileType(kDefaultFileType);
+  tree.SetListedAttributes(kDefaultListedAttributes);
   tree.SetReadFiles(true);
   EXPECT_EQ(tree.SelectedPath(), selected);
 

@@ -1,8 +1,8 @@
 // The choice of a node with the mouse, sent as real mouse input at the node's rectangle:
-// which presses raise OnSelectItem under which settings.
+// which presses raise OnPathChosen under which settings.
 #include <gtest/gtest.h>
 
-#include "dirtree/full_tree.h"
+#include "dirtree/folder_tree.h"
 #include "mouse_input.h"
 #include "temp_folder.h"
 #include "tree_host.h"
@@ -36,12 +36,12 @@ class MouseTest : public ::testing::TestWithParam<MouseCase> {
     folder_.MakeFile(L"Folder1\\inner.txt");
     folder_.MakeFolder(L"Folder2");
     folder_.MakeFile(L"file.txt");
-    tree().OnSelectItem = [this](TFullTree& sender, std::wstring path) {
+    tree().OnPathChosen = [this](FolderTree& sender, std::wstring path) {
       EXPECT_EQ(&sender, &tree());
       events_.push_back(std::move(path));
     };
   }
-  TFullTree& tree() { return host_.Tree(); }
+  FolderTree& tree() { return host_.Tree(); }
   HWND view() const { return host_.TreeHandle(); }
 
   std::wstring PathOf(Target target) const {
@@ -90,9 +90,9 @@ class MouseTest : public ::testing::TestWithParam<MouseCase> {
 
 TEST_P(MouseTest, RaisesOnSelectItemAsTheSettingsSay) {
   const MouseCase& c = GetParam();
-  tree().SelOnlyFolders = c.settings.selOnlyFolders;
-  tree().SelOnlyFiles = c.settings.selOnlyFiles;
-  tree().SelAtaTouch = c.settings.selAtaTouch;
+  tree().ChoosesFoldersOnly = c.settings.selOnlyFolders;
+  tree().ChoosesFilesOnly = c.settings.selOnlyFiles;
+  tree().ChoosesOnSinglePress = c.settings.selAtaTouch;
   tree().SelectPath(folder_.Path());
   testFolder_ = SelectedItem(view());
   HTREEITEM item = ItemOf(c.target);
@@ -128,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"ClickComputer", kMainWindow, Target::Computer, Gesture::Click, false, 0},
         MouseCase{"DoubleClickFolderTwice", kMainWindow, Target::Folder, Gesture::DoubleClick,
                   false, 2},
-        MouseCase{"ClickExpandButton", kMainWindow, Target::FolderButton, Gesture::Click, false,
-                  0},
+        MouseCase{"ClickExpandButton", kMainWindow, Target::FolderButton, Gesture::Click, false, 0},
         MouseCase{"ClickRightOfLabel", kMainWindow, Target::RightOfFolder, Gesture::Click, false,
                   0},
         MouseCase{"RightClickSelected", kMainWindow, Target::Folder, Gesture::RightClick, true, 1},
@@ -140,12 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"NoneDoubleClickFile", kNone, Target::File, Gesture::DoubleClick, false, 1},
         MouseCase{"NoneDoubleClickDrive", kNone, Target::Drive, Gesture::DoubleClick, false, 1},
         // Only files: folders are never chosen, drives still are.
-        MouseCase{"FilesDoubleClickFile", kOnlyFiles, Target::File, Gesture::DoubleClick, false,
-                  1},
+        MouseCase{"FilesDoubleClickFile", kOnlyFiles, Target::File, Gesture::DoubleClick, false, 1},
         MouseCase{"FilesDoubleClickDrive", kOnlyFiles, Target::Drive, Gesture::DoubleClick, false,
                   1},
-        MouseCase{"FilesDoubleClickFolder", kOnlyFiles, Target::Folder, Gesture::DoubleClick,
-                  false, 0}),
+        MouseCase{"FilesDoubleClickFolder", kOnlyFiles, Target::Folder, Gesture::DoubleClick, false,
+                  0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyboardTest, MovingTheSelectionRaisesNothing) {
@@ -153,10 +151,10 @@ TEST(KeyboardTest, MovingTheSelectionRaisesNothing) {
   folder.MakeFolder(L"Folder1");
   folder.MakeFolder(L"Folder2");
   TreeHost host;
-  TFullTree& tree = host.Tree();
-  tree.SelOnlyFolders = tree.SelAtaTouch = true;
+  FolderTree& tree = host.Tree();
+  tree.ChoosesFoldersOnly = tree.ChoosesOnSinglePress = true;
   int events = 0;
-  tree.OnSelectItem = [&](TFullTree&, std::wstring) { ++events; };
+  tree.OnPathChosen = [&](FolderTree&, std::wstring) { ++events; };
   tree.SelectPath(folder.Path() + L"Folder1\\");
 
   SendMessageW(host.TreeHandle(), WM_KEYDOWN, VK_DOWN, 0);

@@ -6,20 +6,20 @@
 #include <memory>
 #include <string>
 
-#include "dirtree/full_tree.h"
+#include "dirtree/folder_tree.h"
 #include "temp_folder.h"
 #include "win/handle.h"
 #include "win/window.h"
 
 namespace {
 
-using quillspan::dirtree::TFullTree;
+using quillspan::dirtree::FolderTree;
 
 class ShotWindow : public quillspan::win::Window {
  public:
   ShotWindow() {
     CreateWindowFor({.className = L"QuillspanTreeShot",
-                     .title = L"TFullTree",
+                     .title = L"FolderTree",
                      .style = WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE,
                      .x = 40,
                      .y = 16,
@@ -28,20 +28,21 @@ class ShotWindow : public quillspan::win::Window {
     RECT client;
     GetClientRect(Handle(), &client);
     InflateRect(&client, -8, -8);
-    tree = std::make_unique<TFullTree>(Handle(), client);
+    tree = std::make_unique<FolderTree>(Handle(), client);
     font_.reset(CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
                             L"MS Sans Serif"));
     SendMessageW(tree->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
     tree->SetIndent(19);
-    tree->SelOnlyFolders = tree->SelAtaTouch = true;
+    tree->ChoosesFoldersOnly = tree->ChoosesOnSinglePress = true;
   }
   ~ShotWindow() override { tree.reset(); }
-  std::unique_ptr<TFullTree> tree;
+  std::unique_ptr<FolderTree> tree;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     LRESULT result;
-    if (message == WM_NOTIFY && tree && tree->HandleNotify(reinterpret_cast<NMHDR*>(lParam), result))
+    if (message == WM_NOTIFY && tree &&
+        tree->HandleNotify(reinterpret_cast<NMHDR*>(lParam), result))
       return result;
     return Window::HandleMessage(message, wParam, lParam);
   }

@@ -2,7 +2,7 @@
 // SelectedPath spells the selected node's path as the tree lists it.
 #include <gtest/gtest.h>
 
-#include "dirtree/full_tree.h"
+#include "dirtree/folder_tree.h"
 #include "temp_folder.h"
 #include "tree_host.h"
 
@@ -17,9 +17,9 @@ class SelectPathTest : public ::testing::Test {
     folder_.MakeFolder(L"Alpha\\Beta\\Gamma");
     folder_.MakeFile(L"Alpha\\Beta\\notes.txt");
     folder_.MakeFile(L"Alpha\\file.txt");
-    host_.Tree().OnSelectItem = [this](TFullTree&, std::wstring) { ++events_; };
+    host_.Tree().OnPathChosen = [this](FolderTree&, std::wstring) { ++events_; };
   }
-  TFullTree& tree() { return host_.Tree(); }
+  FolderTree& tree() { return host_.Tree(); }
 
   TempFolder folder_;
   TreeHost host_;
@@ -58,7 +58,8 @@ TEST_F(SelectPathTest, MissingMiddleFolderLeavesTheLastOneOpen) {
   tree().SelectPath(folder_.Path() + L"Alpha\\Missing\\Gamma\\");
   const HWND view = host_.TreeHandle();
   EXPECT_TRUE(IsExpanded(view, SelectedItem(view)));
-  EXPECT_EQ(ChildTexts(view, SelectedItem(view)), (std::vector<std::wstring>{L"Beta", L"file.txt"}));
+  EXPECT_EQ(ChildTexts(view, SelectedItem(view)),
+            (std::vector<std::wstring>{L"Beta", L"file.txt"}));
 }
 
 TEST_F(SelectPathTest, DrivesAndPathsWithoutADrive) {

@@ -7,7 +7,7 @@ namespace quillspan::dirtree::test {
 TreeHost::TreeHost(DriveServices drives) {
   CreateWindowFor({.className = L"QuillspanTreeHost",
                    .exStyle = WS_EX_TOPMOST,
-                   .title = L"TFullTree",
+                   .title = L"FolderTree",
                    .style = WS_POPUP | WS_VISIBLE | WS_BORDER,
                    .x = kLeft,
                    .y = kTop,
@@ -15,7 +15,7 @@ TreeHost::TreeHost(DriveServices drives) {
                    .height = kHeight});
   RECT client;
   GetClientRect(Handle(), &client);
-  tree_ = std::make_unique<TFullTree>(Handle(), client, 1, std::move(drives));
+  tree_ = std::make_unique<FolderTree>(Handle(), client, 1, std::move(drives));
   SetForegroundWindow(Handle());
   SetFocus(tree_->Handle());
   PumpMessages();

@@ -1,5 +1,5 @@
 #pragma once
-// A real top-level window holding a TFullTree, as the main window does: it passes the
+// A real top-level window holding a FolderTree, as the main window does: it passes the
 // tree's notifications on. Placed at a fixed spot of the screen, on top, so that mouse
 // input sent at a node's rectangle reaches the tree.
 #include <windows.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dirtree/full_tree.h"
+#include "dirtree/folder_tree.h"
 #include "win/window.h"
 
 namespace quillspan::dirtree::test {
@@ -22,14 +22,14 @@ class TreeHost : public win::Window {
   explicit TreeHost(DriveServices drives = SystemDriveServices());
   ~TreeHost() override;
 
-  TFullTree& Tree() { return *tree_; }
+  FolderTree& Tree() { return *tree_; }
   HWND TreeHandle() const { return tree_->Handle(); }
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  std::unique_ptr<TFullTree> tree_;
+  std::unique_ptr<FolderTree> tree_;
 };
 
 // What the tree view shows, read through its own messages.

@@ -1,8 +1,8 @@
 // Journeys through the main window, the overwrite prompt and the progress window of a
 // real package: start-up, a full extraction, overwrite choices, cancels and a failed file.
-#include "extract/overwrite_prompt.h"
-#include "extract/progress_window.h"
 #include "journey_support.h"
+#include "ui/overwrite_prompt.h"
+#include "ui/progress_window.h"
 #include "win/file_system.h"
 #include "win/locale_format.h"
 #include "win/text.h"
@@ -60,10 +60,11 @@ TEST_F(ExtractionJourney, StartUpShowsTitleSpaceAndTheTemporaryFolder) {
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
   EXPECT_FALSE(style & (WS_MAXIMIZEBOX | WS_THICKFRAME));
 
-  EXPECT_EQ(TextOf(Control(run, TfmSelf::kLbDemoName)),
+  EXPECT_EQ(TextOf(Control(run, MainWindow::kTitleLabel)),
             std::wstring(L"Quero extrair \" ") + kTitle + L"\"");
-  EXPECT_EQ(TextOf(Control(run, TfmSelf::kLbReqSpace)), Utf8("Espaço mínimo requerido: 2,9 MB"));
-  const std::wstring driveLabel = TextOf(Control(run, TfmSelf::kLbDriveSpace));
+  EXPECT_EQ(TextOf(Control(run, MainWindow::kRequiredSpaceLabel)),
+            Utf8("Espaço mínimo requerido: 2,9 MB"));
+  const std::wstring driveLabel = TextOf(Control(run, MainWindow::kFreeSpaceLabel));
   EXPECT_EQ(driveLabel.rfind(Utf8("Espaço disponível no HD selecionado: "), 0), 0u);
   ULARGE_INTEGER freeBytes{};
   GetDiskFreeSpaceExW(L"C:\\", &freeBytes, nullptr, nullptr);
@@ -73,8 +74,8 @@ TEST_F(ExtractionJourney, StartUpShowsTitleSpaceAndTheTemporaryFolder) {
 
   wchar_t tempPath[MAX_PATH];
   GetTempPathW(MAX_PATH, tempPath);
-  EXPECT_EQ(TextOf(Control(run, TfmSelf::kEdSel)), TreeSpelling(tempPath));
-  HWND execute = Control(run, TfmSelf::kCkExecute);
+  EXPECT_EQ(TextOf(Control(run, MainWindow::kSelectionEdit)), TreeSpelling(tempPath));
+  HWND execute = Control(run, MainWindow::kRunProgramCheck);
   EXPECT_TRUE(IsWindowVisible(execute));
   EXPECT_EQ(SendMessageW(execute, BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(TextOf(execute), Utf8("E&xecutar o arquivo de instalação após a descompressão."));
@@ -82,12 +83,18 @@ TEST_F(ExtractionJourney, StartUpShowsTitleSpaceAndTheTemporaryFolder) {
   const struct {
     int id, left, top, width, height;
   } places[] = {
-      {TfmSelf::kLbDemoName, 8, 4, -1, -1},      {TfmSelf::kLabel2, 8, 24, 105, 13},
-      {TfmSelf::kFullTree, 8, 40, 393, 215},     {TfmSelf::kLbReqSpace, 12, 260, -1, -1},
-      {TfmSelf::kLbDriveSpace, 12, 278, -1, -1}, {TfmSelf::kLabel1, 6, 298, 142, 13},
-      {TfmSelf::kEdSel, 6, 314, 395, 21},        {TfmSelf::kCkExecute, 6, 342, 347, 17},
-      {TfmSelf::kBevel1, 0, 366, 412, -1},       {TfmSelf::kLabel3, 8, 374, 215, 13},
-      {TfmSelf::kBtExtract, 240, 376, 75, 25},   {TfmSelf::kBtForgetIt, 328, 376, 75, 25},
+      {MainWindow::kTitleLabel, 8, 4, -1, -1},
+      {MainWindow::kFolderPrompt, 8, 24, 105, 13},
+      {MainWindow::kFolderTree, 8, 40, 393, 215},
+      {MainWindow::kRequiredSpaceLabel, 12, 260, -1, -1},
+      {MainWindow::kFreeSpaceLabel, 12, 278, -1, -1},
+      {MainWindow::kSelectionCaption, 6, 298, 142, 13},
+      {MainWindow::kSelectionEdit, 6, 314, 395, 21},
+      {MainWindow::kRunProgramCheck, 6, 342, 347, 17},
+      {MainWindow::kButtonStrip, 0, 366, 412, -1},
+      {MainWindow::kBrandLabel, 8, 374, 215, 13},
+      {MainWindow::kExtractButton, 240, 376, 75, 25},
+      {MainWindow::kCancelButton, 328, 376, 75, 25},
   };
   for (const auto& p : places) {
     const RECT r = PlaceOf(Control(run, p.id));
@@ -108,12 +115,12 @@ TEST_F(ExtractionJourney, StartUpShowsTitleSpaceAndTheTemporaryFolder) {
       EXPECT_EQ(r.bottom - r.top, p.height) << p.id;
     }
   }
-  EXPECT_EQ(TextOf(Control(run, TfmSelf::kBtExtract)), L"&Extrair!");
-  EXPECT_EQ(TextOf(Control(run, TfmSelf::kBtForgetIt)), L"&Cancelar");
+  EXPECT_EQ(TextOf(Control(run, MainWindow::kExtractButton)), L"&Extrair!");
+  EXPECT_EQ(TextOf(Control(run, MainWindow::kCancelButton)), L"&Cancelar");
   Shot(main, L"main_window");
 
   // Nothing was started: closing asks nothing.
-  Click(main, TfmSelf::kBtForgetIt);
+  Click(main, MainWindow::kCancelButton);
   EXPECT_TRUE(run.WaitForExit());
 }
 
@@ -129,7 +136,7 @@ TEST_F(ExtractionJourney, FullExtractionConfirmsCreatesAndSucceeds) {
   const std::wstring resolved = L"c:" + typed;
   ExtractTo(run, typed);
   ASSERT_TRUE(run.Expect(1, L"", IDYES));
-  EXPECT_EQ(TextOf(Control(run, TfmSelf::kEdSel)), resolved);
+  EXPECT_EQ(TextOf(Control(run, MainWindow::kSelectionEdit)), resolved);
   ASSERT_TRUE(run.Expect(12, resolved, IDYES));
   ASSERT_TRUE(run.Expect(33, kTitle, IDOK));
   // No program named: the stub ends after the success message.
@@ -166,31 +173,32 @@ TEST_F(ExtractionJourney, OverwriteChoicesCarryAcrossFolders) {
   HWND prompt = run.WaitForWindow(L"TfmToAll");
   ASSERT_TRUE(prompt);
   EXPECT_EQ(TextOf(prompt), L"Sobrescrever?");
-  const std::wstring oldLine = TextOf(GetDlgItem(prompt, TfmToAll::kLbOld));
+  const std::wstring oldLine = TextOf(GetDlgItem(prompt, OverwritePrompt::kOldFileLine));
   EXPECT_EQ(oldLine.rfind(destination + L"\\a.txt  ", 0), 0u);
   EXPECT_EQ(oldLine.substr(oldLine.size() - 19),
             win::FormatDosDateTime(*win::LastWriteDosTime(destination + L"\\a.txt")));
-  const std::wstring newLine = TextOf(GetDlgItem(prompt, TfmToAll::kLbNew));
+  const std::wstring newLine = TextOf(GetDlgItem(prompt, OverwritePrompt::kNewFileLine));
   EXPECT_EQ(newLine.rfind(L"a.txt  ", 0), 0u);
   EXPECT_EQ(newLine.substr(7),
             win::FormatDosDateTime(*win::LastWriteDosTime(temp / L"pacote-origem\\a.txt")));
   // The progress window already shows the file in question.
   HWND progress = run.FindWindowOfClass(L"TfmZStatus");
   ASSERT_TRUE(progress);
-  EXPECT_EQ(TextOf(GetDlgItem(progress, TfmZStatus::kLbFileNow)), L"a.txt");
-  EXPECT_EQ(TextOf(GetDlgItem(progress, TfmZStatus::kLbFolderNow)), destination + L"\\");
+  EXPECT_EQ(TextOf(GetDlgItem(progress, ProgressWindow::kFileLine)), L"a.txt");
+  EXPECT_EQ(TextOf(GetDlgItem(progress, ProgressWindow::kFolderLine)), destination + L"\\");
   Shot(prompt, L"overwrite_prompt_e2e");
-  SendMessageW(GetDlgItem(prompt, TfmToAll::kCbOption), CB_SETCURSEL, 2, 0);
-  Click(prompt, TfmToAll::kButton1);
+  SendMessageW(GetDlgItem(prompt, OverwritePrompt::kChoiceList), CB_SETCURSEL, 2, 0);
+  Click(prompt, OverwritePrompt::kConfirmButton);
 
   // The next folder asks again: "Não até o fim" keeps every existing file from here on.
   WaitUntil([&] { return !IsWindow(prompt); });
   prompt = run.WaitForWindow(L"TfmToAll");
   ASSERT_TRUE(prompt);
-  EXPECT_EQ(TextOf(GetDlgItem(prompt, TfmToAll::kLbOld)).rfind(destination + L"\\sub\\d.txt  ", 0),
+  EXPECT_EQ(TextOf(GetDlgItem(prompt, OverwritePrompt::kOldFileLine))
+                .rfind(destination + L"\\sub\\d.txt  ", 0),
             0u);
-  SendMessageW(GetDlgItem(prompt, TfmToAll::kCbOption), CB_SETCURSEL, 5, 0);
-  Click(prompt, TfmToAll::kButton1);
+  SendMessageW(GetDlgItem(prompt, OverwritePrompt::kChoiceList), CB_SETCURSEL, 5, 0);
+  Click(prompt, OverwritePrompt::kConfirmButton);
 
   ASSERT_TRUE(run.Expect(33, kTitle, IDOK));
   EXPECT_TRUE(run.WaitForExit());
@@ -224,17 +232,17 @@ TEST_F(ExtractionJourney, CancelInTheMiddleOfALargeFileRemovesWhatWasExtracted) 
            data.nFileSizeLow > (1u << 20);
   }));
   Shot(progress, L"progress_window_e2e");
-  EXPECT_EQ(TextOf(GetDlgItem(progress, TfmZStatus::kLbFileNow)), L"grande.bin");
+  EXPECT_EQ(TextOf(GetDlgItem(progress, ProgressWindow::kFileLine)), L"grande.bin");
   EXPECT_EQ(TextOf(progress), Utf8("Andamento da Descompressão"));
   // While the run works, a close and a second extraction are kept out.
   PostMessageW(run.Main(), WM_CLOSE, 0, 0);
-  Click(run.Main(), TfmSelf::kBtForgetIt);
-  Click(run.Main(), TfmSelf::kBtExtract);
+  Click(run.Main(), MainWindow::kCancelButton);
+  Click(run.Main(), MainWindow::kExtractButton);
   EXPECT_TRUE(run.NoMessageBoxFor(200));
   EXPECT_TRUE(IsWindow(progress));
-  EXPECT_FALSE(IsWindowEnabled(Control(run, TfmSelf::kBtExtract)));
-  EXPECT_FALSE(IsWindowEnabled(Control(run, TfmSelf::kEdSel)));
-  Click(progress, TfmZStatus::kBtStopNow);
+  EXPECT_FALSE(IsWindowEnabled(Control(run, MainWindow::kExtractButton)));
+  EXPECT_FALSE(IsWindowEnabled(Control(run, MainWindow::kSelectionEdit)));
+  Click(progress, ProgressWindow::kCancelButton);
 
   // The stop path removes what the run wrote and the level it created; no message 33.
   ASSERT_TRUE(WaitForIdle(run));
@@ -242,7 +250,7 @@ TEST_F(ExtractionJourney, CancelInTheMiddleOfALargeFileRemovesWhatWasExtracted) 
   EXPECT_FALSE(run.FindWindowOfClass(L"TfmZStatus"));
   EXPECT_FALSE(Exists(big));
   EXPECT_FALSE(Exists(destination));
-  Click(run.Main(), TfmSelf::kBtForgetIt);
+  Click(run.Main(), MainWindow::kCancelButton);
   EXPECT_TRUE(run.WaitForExit());
 }
 
@@ -257,8 +265,8 @@ TEST_F(ExtractionJourney, CancelProcessAtThePromptStopsTheRun) {
   ASSERT_TRUE(run.Expect(5, destination, IDYES));
   HWND prompt = run.WaitForWindow(L"TfmToAll");
   ASSERT_TRUE(prompt);
-  SendMessageW(GetDlgItem(prompt, TfmToAll::kCbOption), CB_SETCURSEL, 6, 0);
-  Click(prompt, TfmToAll::kButton1);
+  SendMessageW(GetDlgItem(prompt, OverwritePrompt::kChoiceList), CB_SETCURSEL, 6, 0);
+  Click(prompt, OverwritePrompt::kConfirmButton);
   ASSERT_TRUE(WaitForIdle(run));
   EXPECT_TRUE(run.NoMessageBoxFor(500));
   // a.txt was written and removed again; b.txt is the user's own and stays untouched.
@@ -267,11 +275,11 @@ TEST_F(ExtractionJourney, CancelProcessAtThePromptStopsTheRun) {
   ExpectContent(destination + L"\\b.txt", "velho b");
 
   // The next press extracts normally.
-  Click(run.Main(), TfmSelf::kBtExtract);
+  Click(run.Main(), MainWindow::kExtractButton);
   ASSERT_TRUE(run.Expect(5, destination, IDYES));
   prompt = run.WaitForWindow(L"TfmToAll");
   ASSERT_TRUE(prompt);
-  Click(prompt, TfmToAll::kButton1);  // "Sim"
+  Click(prompt, OverwritePrompt::kConfirmButton);  // "Sim"
   ASSERT_TRUE(run.Expect(33, kTitle, IDOK));
   EXPECT_TRUE(run.WaitForExit());
   ExpectContent(destination + L"\\b.txt", "novo b");
@@ -299,9 +307,9 @@ TEST_F(ExtractionJourney, APackageWithoutProgramHidesTheCheckBox) {
   const std::wstring package = PackTree({{L"a.txt", "a"}}, Options());
   StubRun run(package);
   ASSERT_TRUE(run.Main());
-  EXPECT_FALSE(IsWindowVisible(Control(run, TfmSelf::kCkExecute)));
-  EXPECT_TRUE(IsWindowVisible(Control(run, TfmSelf::kEdSel)));
-  EXPECT_TRUE(IsWindowEnabled(Control(run, TfmSelf::kBtExtract)));
+  EXPECT_FALSE(IsWindowVisible(Control(run, MainWindow::kRunProgramCheck)));
+  EXPECT_TRUE(IsWindowVisible(Control(run, MainWindow::kSelectionEdit)));
+  EXPECT_TRUE(IsWindowEnabled(Control(run, MainWindow::kExtractButton)));
   PostMessageW(run.Main(), WM_CLOSE, 0, 0);
   EXPECT_TRUE(run.WaitForExit());
 }
@@ -314,9 +322,9 @@ TEST_F(ExtractionJourney, AnUnreadableHeaderIsReportedAndNothingCanBeExtracted) 
   ASSERT_TRUE(run.Expect(6, bare, IDOK));
   HWND main = run.Main();
   ASSERT_TRUE(main);
-  EXPECT_FALSE(IsWindowEnabled(Control(run, TfmSelf::kBtExtract)));
-  EXPECT_TRUE(IsWindowEnabled(Control(run, TfmSelf::kBtForgetIt)));
-  Click(main, TfmSelf::kBtForgetIt);
+  EXPECT_FALSE(IsWindowEnabled(Control(run, MainWindow::kExtractButton)));
+  EXPECT_TRUE(IsWindowEnabled(Control(run, MainWindow::kCancelButton)));
+  Click(main, MainWindow::kCancelButton);
   EXPECT_TRUE(run.WaitForExit());
 }
 

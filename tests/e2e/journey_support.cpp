@@ -15,12 +15,13 @@ std::wstring Journey::PackTree(const std::vector<TreeFile>& files, const PackOpt
 }
 
 void Journey::ExtractTo(const StubRun& run, const std::wstring& destination) {
-  TypeInto(Control(run, TfmSelf::kEdSel), destination);
-  Click(run.Main(), TfmSelf::kBtExtract);
+  TypeInto(Control(run, MainWindow::kSelectionEdit), destination);
+  Click(run.Main(), MainWindow::kExtractButton);
 }
 
 bool Journey::WaitForIdle(const StubRun& run) {
-  return WaitUntil([&] { return IsWindowEnabled(Control(run, TfmSelf::kBtExtract)) != FALSE; });
+  return WaitUntil(
+      [&] { return IsWindowEnabled(Control(run, MainWindow::kExtractButton)) != FALSE; });
 }
 
 void ExpectContent(const std::wstring& path, const std::string& bytes) {

@@ -19,7 +19,7 @@ class Journey : public ::testing::Test {
                         const std::wstring& name = L"pacote");
   // The main window's control, by id.
   HWND Control(const StubRun& run, int id) const { return GetDlgItem(run.Main(), id); }
-  // Presses "&Extrair!" after typing destination into edSel.
+  // Presses "&Extrair!" after typing destination into the selection box.
   void ExtractTo(const StubRun& run, const std::wstring& destination);
   // The extract action is over and the window takes input again.
   bool WaitForIdle(const StubRun& run);

@@ -2,8 +2,8 @@
 // wait, the close protocol (messages 34 and 35), the removal and its summary window, and a
 // program that is not there.
 #include "journey_support.h"
-#include "launch/summary_window.h"
 #include "support/probe_report.h"
+#include "ui/removal_summary.h"
 #include "win/handle.h"
 #include "win/text.h"
 
@@ -69,8 +69,8 @@ TEST_F(LaunchJourney, WaitThenYesRemovesTheExtractedFiles) {
   ASSERT_TRUE(ProgramStarted());
   // While waiting the window stays up; only closing is offered.
   EXPECT_TRUE(run.Running());
-  EXPECT_FALSE(IsWindowEnabled(Control(run, TfmSelf::kBtExtract)));
-  EXPECT_TRUE(IsWindowEnabled(Control(run, TfmSelf::kBtForgetIt)));
+  EXPECT_FALSE(IsWindowEnabled(Control(run, MainWindow::kExtractButton)));
+  EXPECT_TRUE(IsWindowEnabled(Control(run, MainWindow::kCancelButton)));
   hold.Release();
   ASSERT_TRUE(run.Expect(35, kTitle, IDYES));
   EXPECT_TRUE(run.WaitForExit());
@@ -96,7 +96,7 @@ TEST_F(LaunchJourney, CancelKeepsTheWindowAndTheNextCloseAsksAgain) {
   ASSERT_TRUE(run.Expect(35, kTitle, IDCANCEL));
   ASSERT_TRUE(WaitForIdle(run));
   EXPECT_TRUE(run.Running());
-  Click(run.Main(), TfmSelf::kBtForgetIt);
+  Click(run.Main(), MainWindow::kCancelButton);
   ASSERT_TRUE(run.Expect(35, kTitle, IDNO));
   EXPECT_TRUE(run.WaitForExit());
   EXPECT_TRUE(Exists(destination + L"\\leia.txt"));
@@ -108,7 +108,7 @@ TEST_F(LaunchJourney, ClosingDuringTheWaitAsks34AndNoKeepsWaiting) {
   ASSERT_TRUE(ProgramStarted());
   PostMessageW(run.Main(), WM_CLOSE, 0, 0);
   ASSERT_TRUE(run.Expect(34, L"", IDNO));
-  Click(run.Main(), TfmSelf::kBtForgetIt);
+  Click(run.Main(), MainWindow::kCancelButton);
   ASSERT_TRUE(run.Expect(34, L"", IDNO));
   EXPECT_TRUE(run.Running());
   hold.Release();
@@ -140,7 +140,7 @@ TEST_F(LaunchJourney, AMissingProgramIsReportedAndTheWindowStays) {
   ASSERT_TRUE(run.Expect(19, destination + L"\\naoexiste.exe", IDOK));
   ASSERT_TRUE(WaitForIdle(run));
   // Nothing was started, so closing asks nothing.
-  Click(run.Main(), TfmSelf::kBtForgetIt);
+  Click(run.Main(), MainWindow::kCancelButton);
   EXPECT_TRUE(run.WaitForExit());
   EXPECT_TRUE(Exists(destination + L"\\leia.txt"));
 }
@@ -159,12 +159,12 @@ TEST_F(LaunchJourney, TheSummaryListsWhatCouldNotBeRemoved) {
   HWND summary = run.WaitForWindow(L"TfmSumary");
   ASSERT_TRUE(summary);
   EXPECT_EQ(TextOf(summary), Utf8("Sumário de impossibilidades"));
-  EXPECT_EQ(TextOf(GetDlgItem(summary, TfmSumary::kMmText)),
+  EXPECT_EQ(TextOf(GetDlgItem(summary, RemovalSummary::kLinesMemo)),
             Utf8("Arquivos que não puderam ser apagados:\r\n    ") + held +
                 Utf8("\r\nPastas que não puderam apagadas:\r\n    ") + destination +
                 L"\\docs\r\n    " + destination);
   Shot(summary, L"summary_window_e2e");
-  Click(summary, TfmSumary::kBtOK);
+  Click(summary, RemovalSummary::kOkButton);
   EXPECT_TRUE(run.WaitForExit());
   EXPECT_FALSE(Exists(destination + L"\\leia.txt"));
   EXPECT_TRUE(Exists(held));

@@ -135,7 +135,7 @@ Prepared Prepare(const std::wstring& root, std::deque<int> answers12 = {},
   screen.answers[12] = std::move(answers12);
   screen.answers[5] = std::move(answers5);
   RunState state;
-  state.ExtractRoot = root;
+  state.DestinationRoot = root;
   const bool goOn = PrepareDestination(screen, state);
   return {goOn, screen.messages, state.CreatedLevels};
 }

@@ -80,9 +80,9 @@ TEST_F(ExtractActionTest, ExtractsTheTreeByteForByteAndHandsOverToTheLaunch) {
   EXPECT_EQ(win::LastWriteDosTime(Dest(L"sub\\vazio")), 0x00210000);
   EXPECT_EQ(win::LastWriteDosTime(Dest(L"sub\\inner\\a\u00e7\u00e3o.txt")), 0x50E17A3C);
 
-  EXPECT_EQ(state.ExtractRoot, Destination());
+  EXPECT_EQ(state.DestinationRoot, Destination());
   EXPECT_EQ(state.CreatedLevels, 1);
-  EXPECT_EQ(state.catalogue.FolderList, (std::vector<std::string>{"", "sub\\", "sub\\inner\\"}));
+  EXPECT_EQ(state.catalogue.Folders, (std::vector<std::string>{"", "sub\\", "sub\\inner\\"}));
   EXPECT_EQ(screen.progressCaption, L"Andamento da Descompress\u00e3o");
   EXPECT_EQ(screen.progressTotal, std::int32_t(big.size() + 8));
   EXPECT_EQ(screen.rebuilt, std::vector<std::wstring>{Destination()});
@@ -135,7 +135,7 @@ TEST_F(ExtractActionTest, CatalogueFoldersAsRecordsDescribeThem) {
   EXPECT_EQ(test::ReadFileBytes(Dest(L"root2")), "s");
   EXPECT_EQ(test::ReadFileBytes(Dest(L"kept\\k1")), "k");
   EXPECT_EQ(test::ReadFileBytes(Dest(L"kept\\k2")), "kk");
-  EXPECT_EQ(state.catalogue.FolderList, (std::vector<std::string>{"", "", "kept\\", "kept\\"}));
+  EXPECT_EQ(state.catalogue.Folders, (std::vector<std::string>{"", "", "kept\\", "kept\\"}));
 }
 
 TEST_F(ExtractActionTest, FolderThatCannotBeMadeEndsTheRunBeforeAnyBody) {
@@ -171,7 +171,7 @@ TEST_F(ExtractActionTest, FolderThatCannotBeMadeEndsTheRunBeforeAnyBody) {
     EXPECT_FALSE(test::Exists(dest + L"\\first"));
     EXPECT_EQ(std::find(screen.log.begin(), screen.log.end(), "open progress"), screen.log.end());
     EXPECT_EQ(launches, 0);
-    EXPECT_EQ(state.catalogue.FolderList.size(), state.catalogue.FileLists.size() + 1);
+    EXPECT_EQ(state.catalogue.Folders.size(), state.catalogue.Files.size() + 1);
   }
 }
 
@@ -308,13 +308,13 @@ TEST_F(ExtractActionTest, NextActionStartsAfreshAfterAStop) {
 
 TEST_F(ExtractActionTest, DeclinedChecksLeaveThePreviousRunsValues) {
   Use(TestPackage());
-  state.ExtractRoot = L"C:\\anterior";
+  state.DestinationRoot = L"C:\\anterior";
   state.CreatedLevels = 3;
   screen.destinationText = L"relativo";
   screen.treeSelection = L"c:\\";
   screen.answers[1] = {IDNO};
   Extract();
-  EXPECT_EQ(state.ExtractRoot, L"C:\\anterior");
+  EXPECT_EQ(state.DestinationRoot, L"C:\\anterior");
   EXPECT_EQ(state.CreatedLevels, 3);
   EXPECT_EQ(screen.MessageNumbers(), std::vector<int>{1});
   EXPECT_EQ(screen.cursors,

@@ -18,27 +18,38 @@ using test::ScriptedScreen;
 using test::ShownMessage;
 using test::TestFolder;
 
-// A payload of the given bodies, read through the engine's stream.
+// A payload of the given bodies, walked as the run walks it. Each test names the files as
+// it goes: Next enters one in the catalogue and moves the walk to it.
 class PayloadFixture {
  public:
   explicit PayloadFixture(std::string compressed)
-      : compressed_(std::move(compressed)), source_(compressed_), stream_(source_) {
-    stream_.OnProgress = [this] { screen.ProgressTick(); };
+      : compressed_(std::move(compressed)), source_(compressed_), walk_(source_, catalogue_) {
+    walk_.SetInputRefillHandler([this] { screen.RefreshAndPump(); });
     // The test double's cancel button needs an open progress window.
     screen.OpenProgress(L"", 0, stop);
   }
+  const RunPayload& Next(const CatalogueEntry& file) {
+    catalogue_.Files[0].AddEntry(file.Name, file.Size, file.DosTime);
+    EXPECT_TRUE(walk_.NextFile());
+    return payload_;
+  }
   ScriptedScreen screen;
   bool stop = false;
-  Payload payload{stream_, screen, stop};
 
  private:
   std::string compressed_;
   MemorySource source_;
-  TDecompressionStream stream_;
+  Catalogue catalogue_ = [] {
+    Catalogue c;
+    c.Reset();
+    return c;
+  }();
+  PayloadWalk walk_;
+  RunPayload payload_{walk_, screen, stop};
 };
 
-TZData File(const char* name, std::size_t size, std::int32_t age = kAge) {
-  return TZData{name, static_cast<std::int32_t>(size), age};
+CatalogueEntry File(const char* name, std::size_t size, std::int32_t age = kAge) {
+  return CatalogueEntry{name, static_cast<std::int32_t>(size), age};
 }
 
 TEST(PayloadEntries, BodiesAreWrittenWholeWithTheirStoredTimes) {
@@ -52,7 +63,7 @@ TEST(PayloadEntries, BodiesAreWrittenWholeWithTheirStoredTimes) {
   PayloadFixture fixture(Compress(all));
   for (std::size_t k = 0; k < std::size(bodies); ++k) {
     const std::wstring target = root / (L"f" + std::to_wstring(k));
-    WriteEntry(fixture.payload, File("f", bodies[k].size(), ages[k]), target);
+    WriteEntry(fixture.Next(File("f", bodies[k].size(), ages[k])), target);
     EXPECT_EQ(test::ReadFileBytes(target), bodies[k]) << k;
     EXPECT_EQ(win::LastWriteDosTime(target), ages[k]) << k;
   }
@@ -64,8 +75,8 @@ TEST(PayloadEntries, SkippedBodyLeavesTheNextFileItsOwnBytes) {
   const std::string first = test::NoiseBytes(5000, 4), second = "segundo";
   PayloadFixture fixture(Compress(first + second));
   test::WriteFileBytes(root / L"a", "kept");
-  SkipEntry(fixture.payload, File("a", first.size()), root / L"a");
-  WriteEntry(fixture.payload, File("b", second.size()), root / L"b");
+  SkipEntry(fixture.Next(File("a", first.size())), root / L"a");
+  WriteEntry(fixture.Next(File("b", second.size())), root / L"b");
   EXPECT_EQ(test::ReadFileBytes(root / L"a"), "kept");
   EXPECT_EQ(test::ReadFileBytes(root / L"b"), second);
   EXPECT_TRUE(fixture.screen.messages.empty());
@@ -77,7 +88,7 @@ TEST(PayloadEntries, ReadOnlyTargetIsReplacedWithNormalAttributes) {
   test::WriteFileBytes(target, "old contents, longer than the new");
   SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
   PayloadFixture fixture(Compress("new"));
-  WriteEntry(fixture.payload, File("ro.txt", 3), target);
+  WriteEntry(fixture.Next(File("ro.txt", 3)), target);
   EXPECT_EQ(test::ReadFileBytes(target), "new");
   EXPECT_EQ(test::Attributes(target) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_TRUE(fixture.screen.messages.empty());
@@ -98,8 +109,8 @@ TEST(PayloadEntries, FailedWriteReportsOnceAndKeepsTheStreamInStep) {
     SCOPED_TRACE(c.size);
     const std::string failing = test::NoiseBytes(c.size, 5), next = test::NoiseBytes(3000, 6);
     PayloadFixture fixture(Compress(failing + next));
-    WriteEntry(fixture.payload, File("x", failing.size()), root / c.target);
-    WriteEntry(fixture.payload, File("next", next.size()), root / L"next");
+    WriteEntry(fixture.Next(File("x", failing.size())), root / c.target);
+    WriteEntry(fixture.Next(File("next", next.size())), root / L"next");
     EXPECT_EQ(fixture.screen.messages, (std::vector<ShownMessage>{{15, root / c.target}}));
     EXPECT_EQ(test::ReadFileBytes(root / L"next"), next);
   }
@@ -115,8 +126,8 @@ TEST(PayloadEntries, DiskFullMidBodyKeepsTheStreamInStep) {
   TestFolder root;
   const std::string big = test::NoiseBytes(300000, 14), next = test::NoiseBytes(9000, 15);
   PayloadFixture fixture(Compress(big + next));
-  WriteEntry(fixture.payload, File("big.bin", big.size()), full);
-  WriteEntry(fixture.payload, File("next", next.size()), root / L"next");
+  WriteEntry(fixture.Next(File("big.bin", big.size())), full);
+  WriteEntry(fixture.Next(File("next", next.size())), root / L"next");
   const std::string partial = test::ReadFileBytes(full);
   DeleteFileW(full.c_str());
   EXPECT_EQ(fixture.screen.messages, (std::vector<ShownMessage>{{15, full}}));
@@ -131,7 +142,7 @@ TEST(PayloadEntries, CancelInTheMiddleOfABodyDeletesThePartialFile) {
   const std::string big = test::NoiseBytes(400000, 7);
   PayloadFixture fixture(Compress(big));
   fixture.screen.cancelAtTick = 3;  // a few refills into the body
-  WriteEntry(fixture.payload, File("big", big.size()), root / L"big");
+  WriteEntry(fixture.Next(File("big", big.size())), root / L"big");
   EXPECT_TRUE(fixture.stop);
   EXPECT_FALSE(test::Exists(root / L"big"));
   EXPECT_TRUE(fixture.screen.messages.empty());
@@ -142,7 +153,7 @@ TEST(PayloadEntries, CancelWhileSkippingStopsAfterTheChunkInHand) {
   const std::string big = test::NoiseBytes(400000, 8);
   PayloadFixture fixture(Compress(big));
   fixture.screen.cancelAtTick = 2;
-  SkipEntry(fixture.payload, File("big", big.size()), L"C:\\unused");
+  SkipEntry(fixture.Next(File("big", big.size())), L"C:\\unused");
   EXPECT_TRUE(fixture.stop);
   EXPECT_EQ(fixture.screen.ticks, 2);
   EXPECT_TRUE(fixture.screen.messages.empty());
@@ -153,9 +164,9 @@ TEST(PayloadEntries, PayloadThatEndsTooSoonFailsEachFileThatReachesIt) {
   const std::string body = test::NoiseBytes(10000, 9);
   PayloadFixture fixture(Compress(body));
   // The catalogue claims more than the payload holds.
-  WriteEntry(fixture.payload, File("a", body.size() + 500), root / L"a");
-  WriteEntry(fixture.payload, File("b", 10), root / L"b");
-  SkipEntry(fixture.payload, File("c", 10), root / L"c");
+  WriteEntry(fixture.Next(File("a", body.size() + 500)), root / L"a");
+  WriteEntry(fixture.Next(File("b", 10)), root / L"b");
+  SkipEntry(fixture.Next(File("c", 10)), root / L"c");
   EXPECT_EQ(fixture.screen.messages,
             (std::vector<ShownMessage>{{15, root / L"a"}, {15, root / L"b"}, {15, root / L"c"}}));
   EXPECT_EQ(test::ReadFileBytes(root / L"a"), body);  // left partly written
@@ -166,8 +177,8 @@ TEST(PayloadEntries, CorruptPayloadIsReportedPerFile) {
   std::string compressed = Compress(test::NoiseBytes(20000, 10));
   compressed[compressed.size() / 2] ^= 0x55;
   PayloadFixture fixture(compressed);
-  WriteEntry(fixture.payload, File("a", 20000), root / L"a");
-  WriteEntry(fixture.payload, File("b", 10), root / L"b");
+  WriteEntry(fixture.Next(File("a", 20000)), root / L"a");
+  WriteEntry(fixture.Next(File("b", 10)), root / L"b");
   EXPECT_EQ(fixture.screen.MessageNumbers(), (std::vector<int>{15, 15}));
 }
 

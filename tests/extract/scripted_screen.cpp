@@ -62,7 +62,7 @@ void ScriptedScreen::RefreshProgress(const std::wstring& fileLine, const std::ws
   progress.push_back({fileLine, folderLine, doneBytes});
 }
 
-void ScriptedScreen::ProgressTick() {
+void ScriptedScreen::RefreshAndPump() {
   ++ticks;
   if (ticks == cancelAtTick && stopRequested_) *stopRequested_ = true;
 }

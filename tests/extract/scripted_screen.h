@@ -22,7 +22,7 @@ struct ShownMessage {
 // Readable failures: "message 13 (C:\...)".
 void PrintTo(const ShownMessage& message, std::ostream* out);
 
-struct OverwritePrompt {
+struct ShownPrompt {
   std::wstring oldPath, newName;
   std::int32_t newTime;
   std::wstring progressFileLine;  // what the progress window showed while it was open
@@ -44,7 +44,7 @@ class ScriptedScreen : public Screen {
   std::deque<int> overwriteChoices;
   std::wstring destinationText;
   std::wstring treeSelection;
-  // The progress window's cancel button is pressed during this ProgressTick (1 is the
+  // The progress window's cancel button is pressed during this RefreshAndPump (1 is the
   // first); 0: never.
   int cancelAtTick = 0;
   // Runs inside every PumpMessages (after the pump is logged).
@@ -52,7 +52,7 @@ class ScriptedScreen : public Screen {
 
   // --- what was seen ---
   std::vector<ShownMessage> messages;
-  std::vector<OverwritePrompt> prompts;
+  std::vector<ShownPrompt> prompts;
   std::vector<ProgressLine> progress;
   std::vector<CursorKind> cursors;
   std::vector<std::vector<std::wstring>> summaries;
@@ -74,7 +74,7 @@ class ScriptedScreen : public Screen {
                     bool& stopRequested) override;
   void RefreshProgress(const std::wstring& fileLine, const std::wstring& folderLine,
                        std::int32_t doneBytes) override;
-  void ProgressTick() override;
+  void RefreshAndPump() override;
   void CloseProgress() override;
   void PumpMessages() override;
   void SetCursor(CursorKind cursor) override;

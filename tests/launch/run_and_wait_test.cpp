@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "scripted_screen.h"
 #include "support/modal_driver.h"
 #include "support/probe_report.h"
 #include "test_folder.h"
@@ -36,7 +35,7 @@ TEST(RunAndWait, StartsTheProgramQuotedInItsOwnFolderAndReportsItsEnd) {
   const std::wstring program = PlaceProbe(folder, L"setup.exe");
   ProgramLaunch launch;
   ASSERT_EQ(launch.RunAndWait(program, L"", true), -1);
-  EXPECT_TRUE(launch.RunThreadStarted());
+  EXPECT_TRUE(launch.WaitThreadStarted());
   EXPECT_FALSE(launch.WaitEnded);
   const auto [commandLine, currentFolder] = ProbeReport(folder);
   EXPECT_EQ(commandLine, L"\"" + program + L"\" ");
@@ -63,37 +62,26 @@ TEST(RunAndWait, FailedStartGivesTheSystemCode) {
   EXPECT_EQ(launch.RunAndWait(temp / L"nada.exe", L"", true), ERROR_FILE_NOT_FOUND);
   const std::int32_t missingFolder = launch.RunAndWait(temp / L"falta\\nada.exe", L"", true);
   EXPECT_TRUE(missingFolder == ERROR_PATH_NOT_FOUND || missingFolder == ERROR_FILE_NOT_FOUND);
-  EXPECT_FALSE(launch.RunThreadStarted());
-}
-
-TEST(RunAndWait, StartErrorsPickTheirMessages) {
-  const struct {
-    std::int32_t code;
-    int message;
-  } cases[] = {{2, 19}, {3, 19}, {5, 21}, {8, 18}, {11, 20}, {193, 6}, {267, 6}, {32, 6}};
-  for (const auto& c : cases) EXPECT_EQ(MessageForStartError(c.code), c.message) << c.code;
+  EXPECT_FALSE(launch.WaitThreadStarted());
 }
 
 TEST(RunPackagedProgram, NothingToStartEndsTheProgram) {
-  test::ScriptedScreen screen;
   ProgramLaunch launch;
-  EXPECT_EQ(RunPackagedProgram({L"C:\\x", L"", true, true}, launch, screen, {}),
+  EXPECT_EQ(RunPackagedProgram({L"C:\\x", L"", true, true}, launch, {}).end, LaunchEnd::EndProgram);
+  EXPECT_EQ(RunPackagedProgram({L"C:\\x", L"setup.exe", false, true}, launch, {}).end,
             LaunchEnd::EndProgram);
-  EXPECT_EQ(RunPackagedProgram({L"C:\\x", L"setup.exe", false, true}, launch, screen, {}),
-            LaunchEnd::EndProgram);
-  EXPECT_TRUE(screen.messages.empty());
-  EXPECT_FALSE(launch.RunThreadStarted());
+  EXPECT_FALSE(launch.WaitThreadStarted());
 }
 
-TEST(RunPackagedProgram, MissingProgramShowsMessage19WithTheFullPath) {
+TEST(RunPackagedProgram, MissingProgramReportsNotFoundWithTheFullPath) {
   testing::ProbeFolder temp;
-  test::ScriptedScreen screen;
   ProgramLaunch launch;
-  EXPECT_EQ(RunPackagedProgram({temp.Path(), L"setup.exe", true, true}, launch, screen, {}),
-            LaunchEnd::StayOpen);
-  ASSERT_EQ(screen.messages.size(), 1u);
-  EXPECT_EQ(screen.messages[0].number, 19);
-  EXPECT_EQ(screen.messages[0].argument, temp / L"setup.exe");
+  const LaunchOutcome outcome =
+      RunPackagedProgram({temp.Path(), L"setup.exe", true, true}, launch, {});
+  EXPECT_EQ(outcome.end, LaunchEnd::StartFailed);
+  EXPECT_EQ(outcome.errorCode, ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(outcome.programPath, temp / L"setup.exe");
+  EXPECT_FALSE(launch.WaitThreadStarted());
 }
 
 TEST(RunPackagedProgram, NamesThatLeaveTheExtractedTreeAreRefused) {
@@ -103,14 +91,11 @@ TEST(RunPackagedProgram, NamesThatLeaveTheExtractedTreeAreRefused) {
   CreateDirectoryW(root.c_str(), nullptr);
   for (const wchar_t* name : {L"..\\fora.exe", L"sub\\..\\..\\fora.exe", L"\\fora.exe",
                               L"C:\\fora.exe", L"C:fora.exe", L"setup.exe:stream", L"sub\\"}) {
-    test::ScriptedScreen screen;
     ProgramLaunch launch;
-    EXPECT_EQ(RunPackagedProgram({root, name, true, true}, launch, screen, {}), LaunchEnd::StayOpen)
-        << name;
-    ASSERT_EQ(screen.messages.size(), 1u) << name;
-    EXPECT_EQ(screen.messages[0].number, 6);
-    EXPECT_EQ(screen.messages[0].argument, root + L"\\" + name);
-    EXPECT_FALSE(launch.RunThreadStarted());
+    const LaunchOutcome outcome = RunPackagedProgram({root, name, true, true}, launch, {});
+    EXPECT_EQ(outcome.end, LaunchEnd::NameRefused) << name;
+    EXPECT_EQ(outcome.programPath, root + L"\\" + name);
+    EXPECT_FALSE(launch.WaitThreadStarted());
   }
   EXPECT_TRUE(IsSafeLaunchName(L"instalador\\setup.exe"));
   EXPECT_TRUE(IsSafeLaunchName(L"setup.exe"));
@@ -120,13 +105,11 @@ TEST(RunPackagedProgram, WithoutWaitTheProgramRunsOnAndTheStubEnds) {
   testing::ProbeFolder temp;
   testing::ProbeHold hold;
   PlaceProbe(temp / L"sub", L"setup.exe");
-  test::ScriptedScreen screen;
   ProgramLaunch launch;
   EXPECT_EQ(
-      RunPackagedProgram({temp.Path() + L"\\", L"sub\\setup.exe", true, false}, launch, screen, {}),
+      RunPackagedProgram({temp.Path() + L"\\", L"sub\\setup.exe", true, false}, launch, {}).end,
       LaunchEnd::EndProgram);
   EXPECT_EQ(ProbeReport(temp / L"sub").second, temp / L"sub");
-  EXPECT_TRUE(screen.messages.empty());
   hold.Release();
   PumpUntil([&] { return launch.WaitEnded; });
 }
@@ -135,7 +118,6 @@ TEST(RunPackagedProgram, WaitsUntilTheProgramEndsThenAsksToClose) {
   testing::ProbeFolder temp;
   testing::ProbeHold hold;
   PlaceProbe(temp.Path(), L"setup.exe");
-  test::ScriptedScreen screen;
   ProgramLaunch launch;
   // The loop keeps handling messages while it waits: a timer's steps run inside it.
   int ticks = 0;
@@ -144,8 +126,8 @@ TEST(RunPackagedProgram, WaitsUntilTheProgramEndsThenAsksToClose) {
     hold.Release();
     return true;
   });
-  const LaunchEnd end = RunPackagedProgram({temp.Path(), L"setup.exe", true, true}, launch, screen,
-                                           [] { return false; });
+  const LaunchEnd end =
+      RunPackagedProgram({temp.Path(), L"setup.exe", true, true}, launch, [] { return false; }).end;
   EXPECT_EQ(end, LaunchEnd::CloseAfterProgram);
   EXPECT_EQ(ticks, 3);
   EXPECT_TRUE(launch.WaitEnded);
@@ -156,11 +138,10 @@ TEST(RunPackagedProgram, ALeftWaitLeavesTheProgramRunning) {
   testing::ProbeFolder temp;
   testing::ProbeHold hold;
   PlaceProbe(temp.Path(), L"setup.exe");
-  test::ScriptedScreen screen;
   ProgramLaunch launch;
-  EXPECT_EQ(RunPackagedProgram({temp.Path(), L"setup.exe", true, true}, launch, screen,
-                               [] { return true; }),
-            LaunchEnd::WaitLeft);
+  EXPECT_EQ(
+      RunPackagedProgram({temp.Path(), L"setup.exe", true, true}, launch, [] { return true; }).end,
+      LaunchEnd::WaitLeft);
   EXPECT_FALSE(launch.WaitEnded);
   // The window's destruction ends the wait through the abort event.
   launch.SignalAbort();

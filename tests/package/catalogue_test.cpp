@@ -40,7 +40,7 @@ std::string Package(const std::string& catalogue) {
   return AssemblePackage(kStub, h, catalogue, Compress(""));
 }
 
-std::vector<std::string> Names(const TZDataList& list) {
+std::vector<std::string> Names(const FileList& list) {
   std::vector<std::string> names;
   for (std::size_t i = 0; i < list.Count(); ++i) names.push_back(list.EntryName(i));
   return names;
@@ -49,20 +49,20 @@ std::vector<std::string> Names(const TZDataList& list) {
 TEST(Catalogue, EmptyCatalogueHasOnlyTheRoot) {
   const CatalogueRead r = Read(Package(""));
   EXPECT_TRUE(r.completed);
-  EXPECT_EQ(r.catalogue.FolderList, std::vector<std::string>{""});
-  ASSERT_EQ(r.catalogue.FileLists.size(), 1u);
-  EXPECT_EQ(r.catalogue.FileLists[0].Count(), 0u);
+  EXPECT_EQ(r.catalogue.Folders, std::vector<std::string>{""});
+  ASSERT_EQ(r.catalogue.Files.size(), 1u);
+  EXPECT_EQ(r.catalogue.Files[0].Count(), 0u);
   EXPECT_TRUE(r.folderCalls.empty());
 }
 
 TEST(Catalogue, FilesOnlyAllBelongToTheRoot) {
   const CatalogueRead r =
       Read(Package(EncodeFileRecord("a.txt", 3, 11) + EncodeFileRecord("b.txt", 0, 12)));
-  EXPECT_EQ(r.catalogue.FolderList, std::vector<std::string>{""});
-  ASSERT_EQ(r.catalogue.FileLists.size(), 1u);
-  EXPECT_EQ(Names(r.catalogue.FileLists[0]), (std::vector<std::string>{"a.txt", "b.txt"}));
-  EXPECT_EQ(r.catalogue.FileLists[0].EntryValue(0, 0), 3);
-  EXPECT_EQ(r.catalogue.FileLists[0].EntryValue(1, 1), 12);
+  EXPECT_EQ(r.catalogue.Folders, std::vector<std::string>{""});
+  ASSERT_EQ(r.catalogue.Files.size(), 1u);
+  EXPECT_EQ(Names(r.catalogue.Files[0]), (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(r.catalogue.Files[0].EntryValue(0, 0), 3);
+  EXPECT_EQ(r.catalogue.Files[0].EntryValue(1, 1), 12);
 }
 
 // Files go to the folder of the nearest folder record before them; a trailing backslash
@@ -79,9 +79,9 @@ TEST(Catalogue, FilesBelongToTheLatestFolderRecord) {
     SCOPED_TRACE(step);
     const CatalogueRead r = Read(Package(records), step);
     EXPECT_TRUE(r.completed);
-    EXPECT_EQ(r.catalogue.FolderList, (std::vector<std::string>{"", "a\\", "a\\b\\", "c\\", ""}));
+    EXPECT_EQ(r.catalogue.Folders, (std::vector<std::string>{"", "a\\", "a\\b\\", "c\\", ""}));
     EXPECT_EQ(r.folderCalls, (std::vector<std::string>{"a", "a\\b\\", "c\\", ""}));
-    const auto& lists = r.catalogue.FileLists;
+    const auto& lists = r.catalogue.Files;
     ASSERT_EQ(lists.size(), 5u);
     EXPECT_EQ(Names(lists[0]), (std::vector<std::string>{"r1", "r2"}));
     EXPECT_EQ(Names(lists[1]), (std::vector<std::string>{"a1"}));
@@ -101,7 +101,7 @@ TEST(Catalogue, RecordBeginningBeforeDataStartIsReadWhole) {
   h.DataStart = static_cast<std::int32_t>(catalogueStart + 1);
   const std::string file = test::RawPackage(kStub, h, records, Compress(""));
   const CatalogueRead r = Read(file);
-  EXPECT_EQ(Names(r.catalogue.FileLists[0]), std::vector<std::string>{"long-name.txt"});
+  EXPECT_EQ(Names(r.catalogue.Files[0]), std::vector<std::string>{"long-name.txt"});
   EXPECT_EQ(r.endPosition, static_cast<std::int64_t>(
                                catalogueStart + EncodeFileRecord("long-name.txt", 7, 9).size()));
 }
@@ -116,10 +116,10 @@ TEST(Catalogue, CatalogueCutOffByTheEndIsTruncated) {
       StoredHeader h;
       h.DataStart = dataStart;
       const std::string file = test::RawPackage(kStub, h, records, "");
-      EXPECT_THROW(Read(file, step), ETruncated);
+      EXPECT_THROW(Read(file, step), TruncatedPackageError);
       // Cut inside the last record as well.
       const std::string cut = test::RawPackage(kStub, h, records.substr(0, records.size() - 5), "");
-      EXPECT_THROW(Read(cut, step), ETruncated);
+      EXPECT_THROW(Read(cut, step), TruncatedPackageError);
     }
   }
 }
@@ -131,9 +131,9 @@ TEST(Catalogue, FolderHandlerCanStopTheReading) {
   const CatalogueRead r = Read(Package(records), 1 << 20, /*stopAtFolderCall=*/2);
   EXPECT_FALSE(r.completed);
   EXPECT_EQ(r.folderCalls, (std::vector<std::string>{"a", "b"}));
-  // The stopped folder got its FolderList text but no file list.
-  EXPECT_EQ(r.catalogue.FolderList, (std::vector<std::string>{"", "a\\", "b\\"}));
-  EXPECT_EQ(r.catalogue.FileLists.size(), 2u);
+  // The stopped folder got its Folders text but no file list.
+  EXPECT_EQ(r.catalogue.Folders, (std::vector<std::string>{"", "a\\", "b\\"}));
+  EXPECT_EQ(r.catalogue.Files.size(), 2u);
 }
 
 TEST(Catalogue, SecondReadStartsFromEmptyLists) {
@@ -145,15 +145,15 @@ TEST(Catalogue, SecondReadStartsFromEmptyLists) {
   Catalogue catalogue;
   for (int run = 0; run < 2; ++run) {
     ASSERT_TRUE(ReadCatalogueRecords(source, header, catalogue, {}));
-    EXPECT_EQ(catalogue.FolderList, (std::vector<std::string>{"", "a\\"}));
-    ASSERT_EQ(catalogue.FileLists.size(), 2u);
-    EXPECT_EQ(Names(catalogue.FileLists[0]), std::vector<std::string>{"r"});
-    EXPECT_EQ(Names(catalogue.FileLists[1]), std::vector<std::string>{"a1"});
+    EXPECT_EQ(catalogue.Folders, (std::vector<std::string>{"", "a\\"}));
+    ASSERT_EQ(catalogue.Files.size(), 2u);
+    EXPECT_EQ(Names(catalogue.Files[0]), std::vector<std::string>{"r"});
+    EXPECT_EQ(Names(catalogue.Files[1]), std::vector<std::string>{"a1"});
   }
 }
 
-TEST(TZDataList, OperationsToleratePastTheEndIndexes) {
-  TZDataList list;
+TEST(FileList, OperationsToleratePastTheEndIndexes) {
+  FileList list;
   list.AddEntry("um", 10, 100);
   list.AddEntry("dois", 20, 200);
   list.AddEntry("tres", 30, 300);

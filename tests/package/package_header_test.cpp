@@ -161,7 +161,7 @@ TEST(PackageHeader, CutOffTrailerOrHeaderIsTruncated) {
     SCOPED_TRACE(c.what);
     MemorySource source(c.file);
     PackageHeader h;
-    EXPECT_THROW(ParsePackageHeader(source, h), ETruncated);
+    EXPECT_THROW(ParsePackageHeader(source, h), TruncatedPackageError);
   }
 }
 
@@ -169,7 +169,7 @@ TEST(PackageHeader, FieldsReadBeforeAFailureKeepTheirValues) {
   const std::string file = Behind(Int32Bytes(100) + Int32Bytes(5) + "\x09set");
   MemorySource source(file);
   PackageHeader h;
-  EXPECT_THROW(ParsePackageHeader(source, h), ETruncated);
+  EXPECT_THROW(ParsePackageHeader(source, h), TruncatedPackageError);
   EXPECT_EQ(h.DataStart, 100);
   EXPECT_EQ(h.RequiredBytes, 5);
   EXPECT_EQ(h.LaunchName, "");

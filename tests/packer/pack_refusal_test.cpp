@@ -166,7 +166,7 @@ TEST(PackRefusal, FailureWhileWritingLeavesNoPartialOutput) {
     try {
       WritePackage(tree, PackageTexts{}, "MZ", 9, out);
       ADD_FAILURE() << "the changed file went unnoticed";
-    } catch (const EPackerError& e) {
+    } catch (const PackerError& e) {
       EXPECT_NE(std::string(e.what()).find("\"b.txt\" mudou"), std::string::npos) << e.what();
     }
   }

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "package/catalogue.h"
-#include "package/decompression_stream.h"
 #include "package/dos_time.h"
+#include "package/zlib_reader.h"
 #include "packer/file_source.h"
 #include "packer/file_time.h"
 #include "packer_test_support.h"
@@ -86,23 +86,24 @@ TEST(PackRoundTrip, PackageReadsBackAsTheFolder) {
   ASSERT_TRUE(ReadCatalogueRecords(source, h, c, {}));
   EXPECT_EQ(source.Position(), h.DataStart);
   // Root files first, then each folder before its sub-folders, everything by name.
-  EXPECT_EQ(c.FolderList, (std::vector<std::string>{"", "sub\\", "sub\\deep\\", "vazia\\"}));
-  ASSERT_EQ(c.FileLists.size(), 4u);
-  ASSERT_EQ(c.FileLists[0].Count(), 3u);
-  EXPECT_EQ(c.FileLists[0].EntryName(0), "a\xE7\xE3o.txt");
-  EXPECT_EQ(c.FileLists[0].EntryName(1), "leia.txt");
-  EXPECT_EQ(c.FileLists[0].EntryName(2), "vazio.dat");
-  EXPECT_EQ(c.FileLists[1].EntryName(0), "b.bin");
-  EXPECT_EQ(c.FileLists[1].EntryName(1), "setup.exe");
-  EXPECT_EQ(c.FileLists[2].EntryName(0), "c.txt");
-  EXPECT_EQ(c.FileLists[3].Count(), 0u);
+  EXPECT_EQ(c.Folders, (std::vector<std::string>{"", "sub\\", "sub\\deep\\", "vazia\\"}));
+  ASSERT_EQ(c.Files.size(), 4u);
+  ASSERT_EQ(c.Files[0].Count(), 3u);
+  EXPECT_EQ(c.Files[0].EntryName(0), "a\xE7\xE3o.txt");
+  EXPECT_EQ(c.Files[0].EntryName(1), "leia.txt");
+  EXPECT_EQ(c.Files[0].EntryName(2), "vazio.dat");
+  EXPECT_EQ(c.Files[1].EntryName(0), "b.bin");
+  EXPECT_EQ(c.Files[1].EntryName(1), "setup.exe");
+  EXPECT_EQ(c.Files[2].EntryName(0), "c.txt");
+  EXPECT_EQ(c.Files[3].Count(), 0u);
 
   // The bodies follow one another in record order.
-  TDecompressionStream stream(source);
+  ZlibReader stream(source);
   auto body = [&](std::int64_t size) {
     std::string bytes;
-    CopyBody(stream, size,
-             [&](const void* d, std::size_t n) { bytes.append(static_cast<const char*>(d), n); });
+    TransferBody(stream, size, [&](const void* d, std::size_t n) {
+      bytes.append(static_cast<const char*>(d), n);
+    });
     return bytes;
   };
   const std::map<std::string, std::string> files(sample.files.begin(), sample.files.end());

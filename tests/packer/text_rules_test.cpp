@@ -50,7 +50,7 @@ TEST(CodePage, EncodesExactlyOrRefuses) {
 }
 
 TEST(CodePage, UnknownPageIsRefusedAndUndecodableBytesAreShownEscaped) {
-  EXPECT_THROW(CodePage(4242), EPackerError);
+  EXPECT_THROW(CodePage(4242), PackerError);
   CodePage page(65001);
   EXPECT_EQ(page.Decode("a\xFF"), std::nullopt);
   EXPECT_EQ(page.DecodeForDisplay("a\xFF"), "a\\xFF");
@@ -85,11 +85,11 @@ TEST(SizeLimits, BodiesAndPackageStayBelowTwoGigabytes) {
   tree.totalBytes = 0x7FFFFFFF;
   EXPECT_EQ(MakeHeader(tree, PackageTexts{}, 1000, 10).RequiredBytes, 0x7FFFFFFF);
   tree.totalBytes = 0x80000000LL;
-  EXPECT_THROW(MakeHeader(tree, PackageTexts{}, 1000, 10), EPackerError);
+  EXPECT_THROW(MakeHeader(tree, PackageTexts{}, 1000, 10), PackerError);
   // The header and catalogue alone may not push DataStart past the limit either.
   tree.totalBytes = 0;
-  EXPECT_THROW(MakeHeader(tree, PackageTexts{}, 0x7FFFFFF0, 100), EPackerError);
-  EXPECT_THROW(CheckPackageSize(0x80000000LL), EPackerError);
+  EXPECT_THROW(MakeHeader(tree, PackageTexts{}, 0x7FFFFFF0, 100), PackerError);
+  EXPECT_THROW(CheckPackageSize(0x80000000LL), PackerError);
   EXPECT_NO_THROW(CheckPackageSize(0x7FFFFFFF));
 }
 
@@ -155,7 +155,7 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
   for (const auto& args : bad) {
     std::string joined;
     for (const auto& a : args) joined += a + " ";
-    EXPECT_THROW(ParseCommandLine(args), EUsage) << joined;
+    EXPECT_THROW(ParseCommandLine(args), UsageError) << joined;
   }
 }
 

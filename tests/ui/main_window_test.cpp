@@ -5,7 +5,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include "dirtree/full_tree.h"
+#include "dirtree/folder_tree.h"
 #include "package/package_writer.h"
 #include "support/modal_driver.h"
 #include "test_folder.h"
@@ -33,12 +33,12 @@ class MainWindowTest : public ::testing::Test {
   }
   HWND Control(int id) const { return GetDlgItem(window->Handle(), id); }
   void Open(const std::string& program = "setup.exe", std::int32_t requiredBytes = 39363421) {
-    window = std::make_unique<TfmSelf>(MakePackage(program, requiredBytes));
+    window = std::make_unique<MainWindow>(MakePackage(program, requiredBytes));
     window->Create(nullptr);
   }
 
   test::TestFolder folder;
-  std::unique_ptr<TfmSelf> window;
+  std::unique_ptr<MainWindow> window;
 };
 
 // The control's own visibility; the window is not shown in most of these tests.
@@ -54,21 +54,22 @@ TEST_F(MainWindowTest, StartUpShowsTheHeaderAndProposesTheTemporaryFolder) {
   Open();
   EXPECT_EQ(TextOf(window->Handle()), L"Auto-Descompressor - Velmorand");
   EXPECT_EQ(testing::FontHeightOf(window->Handle()), -11);
-  EXPECT_EQ(TextOf(Control(TfmSelf::kLbDemoName)), L"Quero extrair \" Pacote de T\u00EDtulo\"");
-  EXPECT_EQ(TextOf(Control(TfmSelf::kLbReqSpace)), L"Espa\u00E7o m\u00EDnimo requerido: 37,5 MB");
+  EXPECT_EQ(TextOf(Control(MainWindow::kTitleLabel)), L"Quero extrair \" Pacote de T\u00EDtulo\"");
+  EXPECT_EQ(TextOf(Control(MainWindow::kRequiredSpaceLabel)),
+            L"Espa\u00E7o m\u00EDnimo requerido: 37,5 MB");
   std::wstring temp = win::TempFolder();
   temp[0] = towlower(temp[0]);  // drives as the tree spells them
-  EXPECT_EQ(TextOf(Control(TfmSelf::kEdSel)), temp);
-  EXPECT_EQ(TextOf(Control(TfmSelf::kLbDriveSpace)), FreeSpaceLabel(3));
-  EXPECT_TRUE(Shown(Control(TfmSelf::kCkExecute)));
-  EXPECT_TRUE(IsWindowEnabled(Control(TfmSelf::kBtExtract)));
+  EXPECT_EQ(TextOf(Control(MainWindow::kSelectionEdit)), temp);
+  EXPECT_EQ(TextOf(Control(MainWindow::kFreeSpaceLabel)), FreeSpaceLabel(3));
+  EXPECT_TRUE(Shown(Control(MainWindow::kRunProgramCheck)));
+  EXPECT_TRUE(IsWindowEnabled(Control(MainWindow::kExtractButton)));
 }
 
 TEST_F(MainWindowTest, NoProgramHidesTheCheckBoxAndAnEmptyNameKeepsIt) {
   Open("nono");
-  EXPECT_FALSE(Shown(Control(TfmSelf::kCkExecute)));
+  EXPECT_FALSE(Shown(Control(MainWindow::kRunProgramCheck)));
   Open("");
-  EXPECT_TRUE(Shown(Control(TfmSelf::kCkExecute)));
+  EXPECT_TRUE(Shown(Control(MainWindow::kRunProgramCheck)));
 }
 
 TEST_F(MainWindowTest, CannotBeResizedAndMoveAndSizeAreGrey) {
@@ -96,13 +97,13 @@ TEST_F(MainWindowTest, AMouseChoiceInTheTreeRewritesTheBoxAndTheFreeSpace) {
   window->Show();
   // Clear of the windows other tests may put in the middle of the screen.
   SetWindowPos(window->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE);
-  HWND tree = Control(TfmSelf::kFullTree);
+  HWND tree = Control(MainWindow::kFolderTree);
   // Typing changes neither the tree's selection nor the free space.
-  const std::wstring selected = window->FullTree().SelectedPath();
-  const std::wstring freeSpace = TextOf(Control(TfmSelf::kLbDriveSpace));
-  SetWindowTextW(Control(TfmSelf::kEdSel), L"Z:\\digitado");
-  EXPECT_EQ(window->FullTree().SelectedPath(), selected);
-  EXPECT_EQ(TextOf(Control(TfmSelf::kLbDriveSpace)), freeSpace);
+  const std::wstring selected = window->Tree().SelectedPath();
+  const std::wstring freeSpace = TextOf(Control(MainWindow::kFreeSpaceLabel));
+  SetWindowTextW(Control(MainWindow::kSelectionEdit), L"Z:\\digitado");
+  EXPECT_EQ(window->Tree().SelectedPath(), selected);
+  EXPECT_EQ(TextOf(Control(MainWindow::kFreeSpaceLabel)), freeSpace);
 
   HTREEITEM parent = TreeView_GetParent(tree, TreeView_GetSelection(tree));
   ASSERT_TRUE(parent);
@@ -122,9 +123,10 @@ TEST_F(MainWindowTest, AMouseChoiceInTheTreeRewritesTheBoxAndTheFreeSpace) {
   std::wstring expected = win::TempFolder();
   expected[0] = towlower(expected[0]);
   expected.resize(expected.rfind(L'\\', expected.size() - 2) + 1);  // the temporary folder's parent
-  EXPECT_TRUE(testing::PumpUntil([&] { return TextOf(Control(TfmSelf::kEdSel)) == expected; }))
-      << win::WideToUtf8(TextOf(Control(TfmSelf::kEdSel)));
-  EXPECT_EQ(TextOf(Control(TfmSelf::kLbDriveSpace)), FreeSpaceLabel(3));
+  EXPECT_TRUE(testing::PumpUntil([&] {
+    return TextOf(Control(MainWindow::kSelectionEdit)) == expected;
+  })) << win::WideToUtf8(TextOf(Control(MainWindow::kSelectionEdit)));
+  EXPECT_EQ(TextOf(Control(MainWindow::kFreeSpaceLabel)), FreeSpaceLabel(3));
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ SeenBox ShowAndAnswer(int number, const std::wstring& argument, int button, int&
     }
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
   });
-  result = ShowMessageNo(number, argument);
+  result = ShowNumberedMessage(number, argument);
   answerer.join();
   return seen;
 }
@@ -184,6 +184,14 @@ TEST(MessageCatalogue, ShowsTheBoxOwnedByTheActiveWindowAndReturnsTheButton) {
   EXPECT_NE(seen.text.find(L"\"Meu Pacote\""), std::wstring::npos) << win::WideToUtf8(seen.text);
   EXPECT_EQ(seen.defaultButton, IDYES);
   DestroyWindow(owner);
+}
+
+TEST(MessageCatalogue, StartErrorsPickTheirMessages) {
+  const struct {
+    std::int32_t code;
+    int message;
+  } cases[] = {{2, 19}, {3, 19}, {5, 21}, {8, 18}, {11, 20}, {193, 6}, {267, 6}, {32, 6}};
+  for (const auto& c : cases) EXPECT_EQ(MessageForStartError(c.code), c.message) << c.code;
 }
 
 }  // namespace

@@ -232,7 +232,7 @@ class ProbeThread : public WorkerThread {
   ~ProbeThread() override { deleted_ = true; }
 
  protected:
-  void Execute() override {
+  void Work() override {
     Sleep(50);
     executeThread_ = GetCurrentThreadId();
   }

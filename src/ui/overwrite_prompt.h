@@ -1,5 +1,5 @@
 #pragma once
-// TfmToAll: asks whether a packaged file replaces an existing one. Made for one file,
+// OverwritePrompt: asks whether a packaged file replaces an existing one. Made for one file,
 // shown modally, destroyed right after; the answer is an index into the seven choices.
 #include <cstdint>
 #include <string>
@@ -8,35 +8,35 @@
 
 namespace quillspan {
 
-class TfmToAll : public win::Form {
+class OverwritePrompt : public win::Form {
  public:
   enum ControlId {
-    kLabel1 = 101,
-    kLbOld,
-    kLabel2,
-    kLbNew,
-    kImage1,
-    kCbOption,
-    kButton1,
+    kReplaceCaption = 101,
+    kOldFileLine,
+    kByCaption,
+    kNewFileLine,
+    kPicture,
+    kChoiceList,
+    kConfirmButton,
   };
   static constexpr int kChoiceCount = 7;
 
   // choice: the caller's integer, read when shown to preselect that item and written with
   // the chosen index when the user confirms.
-  explicit TfmToAll(int& choice);
+  explicit OverwritePrompt(int& choice);
 
   std::wstring OldPath;      // the existing file, full path
   std::wstring NewName;      // the packaged file's name
   std::int32_t NewTime = 0;  // its stored MS-DOS time
 
  protected:
-  void CreateControls() override;  // FormCreate
-  void OnShow() override;          // FormShow
+  void CreateControls() override;
+  void OnShow() override;
   bool OnCommand(int id, int code, HWND control) override;
 
  private:
-  void Button1Click();
-  void cbOptionKeyDown(WPARAM key);
+  void OnConfirmClicked();
+  void OnChoiceListKey(WPARAM key);
   static LRESULT CALLBACK ListKeys(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR self);
 
   int& choice_;

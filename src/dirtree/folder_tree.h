@@ -1,5 +1,5 @@
 #pragma once
-// TFullTree: the folder tree in which the user picks a destination. One root,
+// FolderTree: the folder tree in which the user picks a destination. One root,
 // "Computador", over the machine's drives; under each drive its folders and files, read
 // lazily one level at a time with a one-level look-ahead, so that a folder shows an
 // expand button only when something is listed inside it.
@@ -7,7 +7,7 @@
 // It owns a Win32 tree view made as a child of the window it is given. The tree view
 // reports expansions and asks for icons through WM_NOTIFY to that parent, so the parent
 // must hand the tree's notifications to HandleNotify. Mouse presses are seen by
-// subclassing the tree view (its GWLP_USERDATA holds the TFullTree).
+// subclassing the tree view (its GWLP_USERDATA holds the FolderTree).
 //
 // Paths: a drive is its lower-case letter, a colon and a backslash (c:\); a folder path
 // ends in a backslash; a file path does not; names are spelled as the listing gave them.
@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
+#include "dirtree/attribute_set.h"
 #include "dirtree/com_apartment.h"
 #include "dirtree/drives.h"
-#include "dirtree/file_type.h"
 #include "dirtree/folder_reader.h"
 #include "dirtree/shell_icons.h"
 #include "dirtree/tree_node.h"
@@ -31,17 +31,17 @@ namespace quillspan::dirtree {
 
 class HourglassCursor;
 
-class TFullTree {
+class FolderTree {
  public:
-  using TOnSelectItem = std::function<void(TFullTree& sender, std::wstring fullPath)>;
+  using PathChosenHandler = std::function<void(FolderTree& sender, std::wstring fullPath)>;
 
   // Creates the tree view in parent at bounds (parent's client coordinates) and builds
   // the tree: the root expanded, the first level of the fixed drives read.
-  TFullTree(HWND parent, const RECT& bounds, int controlId = 0,
-            DriveServices drives = SystemDriveServices());
-  ~TFullTree();
-  TFullTree(const TFullTree&) = delete;
-  TFullTree& operator=(const TFullTree&) = delete;
+  FolderTree(HWND parent, const RECT& bounds, int controlId = 0,
+             DriveServices drives = SystemDriveServices());
+  ~FolderTree();
+  FolderTree(const FolderTree&) = delete;
+  FolderTree& operator=(const FolderTree&) = delete;
 
   HWND Handle() const { return tree_.get(); }
 
@@ -52,8 +52,8 @@ class TFullTree {
   // What is listed. Changing one to a different value rebuilds the tree.
   const std::wstring& Mask() const { return settings_.Mask; }
   void SetMask(const std::wstring& mask);
-  TFileType FileType() const { return settings_.FileType; }
-  void SetFileType(TFileType fileType);
+  AttributeSet ListedAttributes() const { return settings_.ListedAttributes; }
+  void SetListedAttributes(AttributeSet listed);
   bool ReadFiles() const { return settings_.ReadFiles; }
   void SetReadFiles(bool readFiles);
 
@@ -62,10 +62,10 @@ class TFullTree {
 
   // Raised only by a mouse press that chooses a node (see MouseDown), with the chosen
   // node's path; never by the keyboard or by SelectPath.
-  TOnSelectItem OnSelectItem;
-  bool SelOnlyFolders = false;  // files are never chosen
-  bool SelOnlyFiles = false;    // folders are never chosen
-  bool SelAtaTouch = false;     // a single press chooses (otherwise only a double-click)
+  PathChosenHandler OnPathChosen;
+  bool ChoosesFoldersOnly = false;    // files are never chosen
+  bool ChoosesFilesOnly = false;      // folders are never chosen
+  bool ChoosesOnSinglePress = false;  // a single press chooses (otherwise only a double-click)
   // Set by a double-click until the end of the press that follows it.
   bool DoubleClicked() const { return doubleClicked_; }
 
@@ -93,13 +93,13 @@ class TFullTree {
   void Collapse(TreeNode& node);
   void GetNodeImage(const TreeNode& node, bool expanded, TVITEMW& item);
   void MouseDown(POINT point);
-  void DblClick() { doubleClicked_ = true; }
+  void NoteDoubleClick() { doubleClicked_ = true; }
   static LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   void InitImages();
   void InsertItem(HTREEITEM parent, TreeNode& node);
-  TreeNode& AddNode(TreeNode& parent, TNodeKind kind, std::uint32_t flags, std::wstring text);
-  void AddPlaceholder(TreeNode& node) { AddNode(node, nkPlaceholder, 0, {}); }
+  TreeNode& AddNode(TreeNode& parent, NodeKind kind, std::uint32_t flags, std::wstring text);
+  void AddPlaceholder(TreeNode& node) { AddNode(node, kPlaceholderNode, 0, {}); }
   void AddDrive(wchar_t letter);
   void DeleteChildren(TreeNode& node);
   bool ReadInto(TreeNode& node);
@@ -114,7 +114,7 @@ class TFullTree {
   // The path a node reads from (drive root, folder with trailing backslash) and, for
   // files, the file's path: the tree path of the node. Empty for root and placeholders.
   static std::wstring PathOf(const TreeNode& node);
-  static TreeNode* FindChild(const TreeNode& node, std::wstring_view name, TNodeKind kind);
+  static TreeNode* FindChild(const TreeNode& node, std::wstring_view name, NodeKind kind);
 
   ComApartment com_;
   DriveServices drives_;

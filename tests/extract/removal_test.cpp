@@ -1,4 +1,4 @@
-#include "launch/removal.h"
+#include "extract/removal.h"
 
 #include <gtest/gtest.h>
 
@@ -37,31 +37,31 @@ class RemovalTest : public testing::Test {
   RunState state;
 
   void SetUp() override {
-    state.ExtractRoot = base / L"A\\B";
+    state.DestinationRoot = base / L"A\\B";
     state.catalogue.Reset();
   }
   std::wstring Root(const std::wstring& relative = {}) const {
-    return relative.empty() ? state.ExtractRoot : state.ExtractRoot + L"\\" + relative;
+    return relative.empty() ? state.DestinationRoot : state.DestinationRoot + L"\\" + relative;
   }
   void AddFolder(const std::string& relative) {
-    state.catalogue.FolderList.push_back(relative);
-    state.catalogue.FileLists.emplace_back();
+    state.catalogue.Folders.push_back(relative);
+    state.catalogue.Files.emplace_back();
   }
   void AddFile(const std::string& name, std::int32_t age = kAge) {
-    state.catalogue.FileLists.back().AddEntry(name, 1, age);
+    state.catalogue.Files.back().AddEntry(name, 1, age);
   }
   // Makes the tree the catalogue describes, every file with its stored time.
   void Extract() {
     test::MakeFolder(base / L"A");
     test::MakeFolder(Root());
     state.CreatedLevels = 2;
-    for (std::size_t i = 0; i < state.catalogue.FolderList.size(); ++i) {
-      const std::wstring folder = win::AnsiToWide(state.catalogue.FolderList[i]);
+    for (std::size_t i = 0; i < state.catalogue.Folders.size(); ++i) {
+      const std::wstring folder = win::AnsiToWide(state.catalogue.Folders[i]);
       if (i > 0) test::MakeFolder(Root(folder));
-      if (i >= state.catalogue.FileLists.size()) continue;
-      const TZDataList& files = state.catalogue.FileLists[i];
+      if (i >= state.catalogue.Files.size()) continue;
+      const FileList& files = state.catalogue.Files[i];
       for (std::size_t j = 0; j < files.Count(); ++j) {
-        WriteWithTime(Root(folder + win::AnsiToWide(files[j].Name)), files[j].Age);
+        WriteWithTime(Root(folder + win::AnsiToWide(files[j].Name)), files[j].DosTime);
       }
     }
   }
@@ -75,7 +75,7 @@ TEST_F(RemovalTest, EverythingRemovedShowsNothing) {
   AddFile("t1");
   Extract();
   SetFileAttributesW(Root(L"s\\s1").c_str(), FILE_ATTRIBUTE_READONLY);  // deleted all the same
-  EXPECT_EQ(RemoveExtracted(screen, state), std::vector<std::wstring>{});
+  EXPECT_EQ(UndoExtraction(screen, state), std::vector<std::wstring>{});
   EXPECT_TRUE(screen.summaries.empty());
   EXPECT_FALSE(test::Exists(base / L"A"));  // both created levels, deepest first
   EXPECT_TRUE(test::Exists(base.Path()));
@@ -88,7 +88,7 @@ TEST_F(RemovalTest, CreatedLevelsDecideHowFarUpFoldersGo) {
     AddFile("r.txt");
     Extract();
     state.CreatedLevels = levels;
-    RemoveExtracted(screen, state);
+    UndoExtraction(screen, state);
     EXPECT_FALSE(test::Exists(Root(L"r.txt")));
     EXPECT_EQ(test::Exists(Root()), levels < 1);
     EXPECT_EQ(test::Exists(base / L"A"), levels < 2);
@@ -126,7 +126,7 @@ TEST_F(RemovalTest, WhatCannotBeRemovedIsListedInOrder) {
       L"    " + Root(),  // then the created levels, deepest first
       L"    " + (base / L"A"),
   };
-  EXPECT_EQ(RemoveExtracted(screen, state), expected);
+  EXPECT_EQ(UndoExtraction(screen, state), expected);
   EXPECT_EQ(screen.summaries, std::vector<std::vector<std::wstring>>{expected});
   EXPECT_TRUE(test::Exists(Root(L"x\\changed.txt")));
   EXPECT_FALSE(test::Exists(Root(L"hidden\\h.txt")));  // its file had its stored time
@@ -141,26 +141,26 @@ TEST_F(RemovalTest, OneKindOfFailureShowsOnlyItsHeader) {
   state.CreatedLevels = 0;
   win::UniqueFile held(CreateFileW(Root(L"held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
                                    nullptr, OPEN_EXISTING, 0, nullptr));
-  EXPECT_EQ(RemoveExtracted(screen, state),
+  EXPECT_EQ(UndoExtraction(screen, state),
             (std::vector<std::wstring>{kFilesHeader, L"    " + Root(L"held.txt")}));
   held.reset();
 
   AddFolder("d\\");
   test::MakeFolder(Root(L"d"));
   test::WriteFileBytes(Root(L"d\\not-ours"), "x");
-  EXPECT_EQ(RemoveExtracted(screen, state),
+  EXPECT_EQ(UndoExtraction(screen, state),
             (std::vector<std::wstring>{kFoldersHeader, L"    " + Root(L"d")}));
 }
 
 TEST_F(RemovalTest, AFileWithTheSameNameAndTimeIsDeletedAlthoughTheRunKeptIt) {
   AddFile("same.txt");
   Extract();
-  RemoveExtracted(screen, state);
+  UndoExtraction(screen, state);
   EXPECT_FALSE(test::Exists(Root(L"same.txt")));
 }
 
 TEST_F(RemovalTest, NothingOutsideTheDestinationIsTouched) {
-  // Catalogue texts that lead out of ExtractRoot: a run never wrote them, and the
+  // Catalogue texts that lead out of DestinationRoot: a run never wrote them, and the
   // removal must not delete what happens to be there.
   test::MakeFolder(base / L"A");
   test::MakeFolder(Root());
@@ -168,12 +168,12 @@ TEST_F(RemovalTest, NothingOutsideTheDestinationIsTouched) {
   WriteWithTime(base / L"A\\outside.txt", kAge);
   test::MakeFolder(base / L"A\\sibling");
   test::MakeFolder(base / L"empty");
-  state.catalogue.FileLists[0].AddEntry("..\\outside.txt", 1, kAge);
+  state.catalogue.Files[0].AddEntry("..\\outside.txt", 1, kAge);
   AddFolder("..\\sibling\\");
   AddFile("..\\..\\outside.txt");
   AddFolder("..\\..\\empty\\");
   AddFolder("C:\\Windows\\");
-  EXPECT_EQ(RemoveExtracted(screen, state), std::vector<std::wstring>{});
+  EXPECT_EQ(UndoExtraction(screen, state), std::vector<std::wstring>{});
   EXPECT_TRUE(test::Exists(base / L"A\\outside.txt"));
   EXPECT_TRUE(test::Exists(base / L"A\\sibling"));
   EXPECT_TRUE(test::Exists(base / L"empty"));
@@ -181,13 +181,13 @@ TEST_F(RemovalTest, NothingOutsideTheDestinationIsTouched) {
 
 TEST_F(RemovalTest, CatalogueThatStoppedAtAFolderAndNoRunAtAll) {
   AddFile("r.txt");
-  state.catalogue.FolderList.push_back("failed\\");  // no file list: the read stopped here
+  state.catalogue.Folders.push_back("failed\\");  // no file list: the read stopped here
   Extract();
-  EXPECT_EQ(RemoveExtracted(screen, state), std::vector<std::wstring>{});
+  EXPECT_EQ(UndoExtraction(screen, state), std::vector<std::wstring>{});
   EXPECT_FALSE(test::Exists(base / L"A"));
 
   RunState never;  // no run yet: no root, nothing to do
-  EXPECT_EQ(RemoveExtracted(screen, never), std::vector<std::wstring>{});
+  EXPECT_EQ(UndoExtraction(screen, never), std::vector<std::wstring>{});
 }
 
 }  // namespace

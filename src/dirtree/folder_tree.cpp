@@ -1,5 +1,5 @@
 // Construction, settings, Rebuild and the node primitives.
-#include "dirtree/full_tree.h"
+#include "dirtree/folder_tree.h"
 
 #include "dirtree/tree_update.h"
 #include "win/win_error.h"
@@ -16,7 +16,7 @@ constexpr DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS
 
 }  // namespace
 
-TFullTree::TFullTree(HWND parent, const RECT& bounds, int controlId, DriveServices drives)
+FolderTree::FolderTree(HWND parent, const RECT& bounds, int controlId, DriveServices drives)
     : drives_(std::move(drives)) {
   const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES};
   InitCommonControlsEx(&controls);
@@ -30,12 +30,12 @@ TFullTree::TFullTree(HWND parent, const RECT& bounds, int controlId, DriveServic
   // entries take a second.
   SetWindowLongPtrW(tree_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   treeViewProc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-      tree_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TFullTree::TreeProc)));
+      tree_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FolderTree::TreeProc)));
   InitImages();
   Rebuild();
 }
 
-TFullTree::~TFullTree() {
+FolderTree::~FolderTree() {
   if (!tree_) return;
   // Destroy the tree view before the nodes its items point at.
   win::UniqueWindow dying(tree_.release());
@@ -43,7 +43,7 @@ TFullTree::~TFullTree() {
   SetWindowLongPtrW(dying.get(), GWLP_USERDATA, 0);
 }
 
-void TFullTree::InitImages() {
+void FolderTree::InitImages() {
   images_ = LoadSystemImages();
   // The list belongs to the shell; the tree view never frees an image list it is given.
   if (images_.List && images_.List != attachedList_) {
@@ -52,33 +52,33 @@ void TFullTree::InitImages() {
   }
 }
 
-void TFullTree::SetMask(const std::wstring& mask) {
+void FolderTree::SetMask(const std::wstring& mask) {
   if (mask == settings_.Mask) return;
   settings_.Mask = mask;
   Rebuild();
 }
 
-void TFullTree::SetFileType(TFileType fileType) {
-  if (fileType == settings_.FileType) return;
-  settings_.FileType = fileType;
+void FolderTree::SetListedAttributes(AttributeSet listed) {
+  if (listed == settings_.ListedAttributes) return;
+  settings_.ListedAttributes = listed;
   Rebuild();
 }
 
-void TFullTree::SetReadFiles(bool readFiles) {
+void FolderTree::SetReadFiles(bool readFiles) {
   if (readFiles == settings_.ReadFiles) return;
   settings_.ReadFiles = readFiles;
   Rebuild();
 }
 
-void TFullTree::SetIndent(int pixels) { TreeView_SetIndent(tree_.get(), pixels); }
+void FolderTree::SetIndent(int pixels) { TreeView_SetIndent(tree_.get(), pixels); }
 
-void TFullTree::Rebuild() {
+void FolderTree::Rebuild() {
   UpdateLock update(*this);
   TreeView_DeleteAllItems(tree_.get());
   computer_.reset();
 
   auto computer = std::make_unique<TreeNode>();
-  computer->Info = {nkComputer, 0};
+  computer->Info = {kComputerNode, 0};
   computer->Text = L"Computador";
   InsertItem(TVI_ROOT, *computer);
   computer_ = std::move(computer);
@@ -89,20 +89,20 @@ void TFullTree::Rebuild() {
   ExpandOneLevel(*computer_);
 }
 
-void TFullTree::AddDrive(wchar_t letter) {
+void FolderTree::AddDrive(wchar_t letter) {
   switch (drives_.DriveType(letter)) {
     case DRIVE_REMOVABLE:
       // Not touched until opened, so that an idle floppy is not spun up.
-      AddNode(*computer_, nkDrive, kDriveMediaCanChange, DriveText(letter, L"[]"));
+      AddNode(*computer_, kDriveNode, kDriveMediaCanChange, DriveText(letter, L"[]"));
       break;
     case DRIVE_CDROM:
-      AddNode(*computer_, nkDrive, kDriveMediaCanChange,
+      AddNode(*computer_, kDriveNode, kDriveMediaCanChange,
               DriveText(letter, FormatDriveLabel(letter, drives_.VolumeLabel(letter))));
       break;
     case DRIVE_FIXED:
     case DRIVE_REMOTE:
     case DRIVE_RAMDISK:
-      AddNode(*computer_, nkDrive, 0,
+      AddNode(*computer_, kDriveNode, 0,
               DriveText(letter, FormatDriveLabel(letter, drives_.VolumeLabel(letter))));
       break;
     default:  // unknown, no root directory: no node
@@ -110,8 +110,8 @@ void TFullTree::AddDrive(wchar_t letter) {
   }
 }
 
-TreeNode& TFullTree::AddNode(TreeNode& parent, TNodeKind kind, std::uint32_t flags,
-                             std::wstring text) {
+TreeNode& FolderTree::AddNode(TreeNode& parent, NodeKind kind, std::uint32_t flags,
+                              std::wstring text) {
   auto node = std::make_unique<TreeNode>();
   node->Info = {kind, flags};
   node->Text = std::move(text);
@@ -120,7 +120,7 @@ TreeNode& TFullTree::AddNode(TreeNode& parent, TNodeKind kind, std::uint32_t fla
   return *parent.Children.emplace_back(std::move(node));
 }
 
-void TFullTree::InsertItem(HTREEITEM parent, TreeNode& node) {
+void FolderTree::InsertItem(HTREEITEM parent, TreeNode& node) {
   TVINSERTSTRUCTW insert{};
   insert.hParent = parent;
   insert.hInsertAfter = TVI_LAST;
@@ -133,7 +133,7 @@ void TFullTree::InsertItem(HTREEITEM parent, TreeNode& node) {
   if (!node.Item) win::ThrowLastError("TVM_INSERTITEMW");
 }
 
-void TFullTree::DeleteChildren(TreeNode& node) {
+void FolderTree::DeleteChildren(TreeNode& node) {
   if (node.Children.empty()) return;
   const HWND tree = tree_.get();
   // The tree view moves a deleted selection to the next sibling, one deletion after the
@@ -159,7 +159,7 @@ void TFullTree::DeleteChildren(TreeNode& node) {
   }
 }
 
-void TFullTree::SetNodeText(TreeNode& node, std::wstring text) {
+void FolderTree::SetNodeText(TreeNode& node, std::wstring text) {
   node.Text = std::move(text);
   TVITEMW item{};
   item.mask = TVIF_TEXT | TVIF_HANDLE;
@@ -168,9 +168,9 @@ void TFullTree::SetNodeText(TreeNode& node, std::wstring text) {
   TreeView_SetItem(tree_.get(), &item);
 }
 
-void TFullTree::Select(const TreeNode& node) { TreeView_SelectItem(tree_.get(), node.Item); }
+void FolderTree::Select(const TreeNode& node) { TreeView_SelectItem(tree_.get(), node.Item); }
 
-TreeNode* TFullTree::NodeOf(HTREEITEM handle) const {
+TreeNode* FolderTree::NodeOf(HTREEITEM handle) const {
   if (!handle) return nullptr;
   TVITEMW item{};
   item.mask = TVIF_PARAM | TVIF_HANDLE;
@@ -179,7 +179,7 @@ TreeNode* TFullTree::NodeOf(HTREEITEM handle) const {
   return reinterpret_cast<TreeNode*>(item.lParam);
 }
 
-bool TFullTree::IsExpanded(const TreeNode& node) const {
+bool FolderTree::IsExpanded(const TreeNode& node) const {
   return TreeView_GetItemState(tree_.get(), node.Item, TVIS_EXPANDED) & TVIS_EXPANDED;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// TfmSumary: lists, after a removal, the files and folders that could not be deleted.
+// RemovalSummary: lists, after a removal, the files and folders that could not be deleted.
 // Made for one showing, modal, owned by the main window.
 #include <string>
 #include <vector>
@@ -8,17 +8,17 @@
 
 namespace quillspan {
 
-class TfmSumary : public win::Form {
+class RemovalSummary : public win::Form {
  public:
-  enum ControlId { kMmText = 101, kBevel1 = 102, kBtOK = IDOK };
+  enum ControlId { kLinesMemo = 101, kButtonStrip = 102, kOkButton = IDOK };
 
-  TfmSumary();
+  RemovalSummary();
   // The lines to show; the caller keeps them alive while the window is shown.
-  const std::vector<std::wstring>* Summary = nullptr;
+  const std::vector<std::wstring>* Lines = nullptr;
 
  protected:
-  void CreateControls() override;  // FormCreate
-  void OnShow() override;          // FormShow
+  void CreateControls() override;
+  void OnShow() override;
   bool OnCommand(int id, int code, HWND control) override;
 
  private:

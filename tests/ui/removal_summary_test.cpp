@@ -1,5 +1,5 @@
 // The summary window: its layout and texts, the lines it lists and its OK button.
-#include "launch/summary_window.h"
+#include "ui/removal_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -13,41 +13,41 @@ using testing::PlaceOf;
 using testing::TextOf;
 using testing::TimerSteps;
 
-TEST(SummaryWindow, ListsTheLinesAndClosesWithOK) {
+TEST(RemovalSummary, ListsTheLinesAndClosesWithOK) {
   win::ReadScreenMetrics();
   const std::vector<std::wstring> lines = {
       L"Arquivos que n\u00E3o puderam ser apagados:", L"    C:\\Temp\\pacote\\leia.txt",
       L"Pastas que n\u00E3o puderam apagadas:", L"    C:\\Temp\\pacote"};
-  TfmSumary window;
-  window.Summary = &lines;
+  RemovalSummary window;
+  window.Lines = &lines;
   window.Create(nullptr);
   EXPECT_EQ(TextOf(window.Handle()), L"Sum\u00E1rio de impossibilidades");
   EXPECT_EQ(testing::ClientSize(window.Handle()).cx, 301);
   EXPECT_EQ(testing::ClientSize(window.Handle()).cy, 270);
   EXPECT_EQ(testing::FontHeightOf(window.Handle()), 11);
 
-  const RECT memo = PlaceOf(window.Control(TfmSumary::kMmText));
+  const RECT memo = PlaceOf(window.Control(RemovalSummary::kLinesMemo));
   EXPECT_EQ(memo.left, 0);
   EXPECT_EQ(memo.top, 0);
   EXPECT_EQ(memo.right, 301);
   EXPECT_EQ(memo.bottom, 240);
-  const LONG style = GetWindowLongW(window.Control(TfmSumary::kMmText), GWL_STYLE);
+  const LONG style = GetWindowLongW(window.Control(RemovalSummary::kLinesMemo), GWL_STYLE);
   EXPECT_TRUE(style & ES_READONLY);
   EXPECT_TRUE(style & ES_MULTILINE);
   EXPECT_FALSE(style & (WS_VSCROLL | WS_HSCROLL));
-  const RECT ok = PlaceOf(window.Control(TfmSumary::kBtOK));
+  const RECT ok = PlaceOf(window.Control(RemovalSummary::kOkButton));
   EXPECT_EQ(ok.left, 222);
   EXPECT_EQ(ok.top, 246);
   EXPECT_EQ(ok.right - ok.left, 75);
   EXPECT_EQ(ok.bottom - ok.top, 19);
-  EXPECT_EQ(TextOf(window.Control(TfmSumary::kBtOK)), L"&OK");
-  EXPECT_EQ(PlaceOf(window.Control(TfmSumary::kBevel1)).top, 240);
+  EXPECT_EQ(TextOf(window.Control(RemovalSummary::kOkButton)), L"&OK");
+  EXPECT_EQ(PlaceOf(window.Control(RemovalSummary::kButtonStrip)).top, 240);
 
   std::wstring shown;
   TimerSteps step([&] {
-    shown = TextOf(window.Control(TfmSumary::kMmText));
+    shown = TextOf(window.Control(RemovalSummary::kLinesMemo));
     testing::SaveWindowPicture(window.Handle(), testing::ShotPath(L"summary_window"));
-    testing::Press(window.Control(TfmSumary::kBtOK));
+    testing::Press(window.Control(RemovalSummary::kOkButton));
     return true;
   });
   EXPECT_EQ(window.ShowModal(), IDOK);

@@ -1,4 +1,4 @@
-#include "launch/removal.h"
+#include "extract/removal.h"
 
 #include "extract/drive_part.h"
 #include "extract/run_state.h"
@@ -52,34 +52,34 @@ bool DropLastLevel(std::wstring& path) {
 
 }  // namespace
 
-std::vector<std::wstring> RemoveExtracted(Screen& screen, const RunState& state) {
+std::vector<std::wstring> UndoExtraction(Screen& screen, const RunState& state) {
   std::vector<std::wstring> lines;
   {
     WaitCursor cursor(screen);
     // Nothing has been extracted anywhere yet; an empty root would make the catalogue's
     // paths relative to the current folder.
-    if (state.ExtractRoot.empty()) return lines;
+    if (state.DestinationRoot.empty()) return lines;
     const Catalogue& catalogue = state.catalogue;
-    const std::wstring prefix = JoinPath<wchar_t>(state.ExtractRoot, {});
+    const std::wstring prefix = JoinPath<wchar_t>(state.DestinationRoot, {});
 
     // Folders that would lead out of the destination were never made or written to.
     std::vector<std::wstring> folders;
     std::vector<bool> safe;
-    for (const std::string& folder : catalogue.FolderList) {
+    for (const std::string& folder : catalogue.Folders) {
       folders.push_back(win::AnsiToWide(folder));
       safe.push_back(IsSafeFolderPath<wchar_t>(folders.back()));
     }
 
     lines.push_back(kFilesHeader);
     // A catalogue read that stopped at a folder has no file list for it.
-    for (std::size_t i = 0; i < folders.size() && i < catalogue.FileLists.size(); ++i) {
+    for (std::size_t i = 0; i < folders.size() && i < catalogue.Files.size(); ++i) {
       if (!safe[i]) continue;
-      const TZDataList& files = catalogue.FileLists[i];
+      const FileList& files = catalogue.Files[i];
       for (std::size_t j = 0; j < files.Count(); ++j) {
         const std::wstring name = win::AnsiToWide(files[j].Name);
         if (!IsSafeFileName<wchar_t>(name)) continue;
         const std::wstring path = prefix + folders[i] + name;
-        if (!DeleteIfUnchanged(path, files[j].Age)) lines.push_back(kIndent + path);
+        if (!DeleteIfUnchanged(path, files[j].DosTime)) lines.push_back(kIndent + path);
       }
     }
     if (lines.size() == 1) lines.clear();
@@ -91,7 +91,7 @@ std::vector<std::wstring> RemoveExtracted(Screen& screen, const RunState& state)
       const std::wstring path = StripSlash(prefix + folders[i]);
       if (!RemoveIfFound(path)) lines.push_back(kIndent + path);
     }
-    std::wstring level = StripSlash(state.ExtractRoot);
+    std::wstring level = StripSlash(state.DestinationRoot);
     for (std::int32_t left = state.CreatedLevels; left > 0; --left) {
       if (!RemoveIfFound(level)) lines.push_back(kIndent + level);
       if (left > 1 && !DropLastLevel(level)) break;

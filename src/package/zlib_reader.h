@@ -11,17 +11,17 @@ namespace quillspan {
 // Inflates the payload (one zlib stream) from source, from the position source has when
 // the stream is made. Reads continue where the last one stopped; the source is put back
 // there if someone else moved it. Not copyable: it owns zlib's state.
-class TDecompressionStream {
+class ZlibReader {
  public:
-  // Throws EDecompression when zlib cannot be initialised.
-  explicit TDecompressionStream(ByteSource& source);
-  ~TDecompressionStream();
-  TDecompressionStream(const TDecompressionStream&) = delete;
-  TDecompressionStream& operator=(const TDecompressionStream&) = delete;
+  // Throws ZlibError when zlib cannot be initialised.
+  explicit ZlibReader(ByteSource& source);
+  ~ZlibReader();
+  ZlibReader(const ZlibReader&) = delete;
+  ZlibReader& operator=(const ZlibReader&) = delete;
 
   // Returns count, or fewer when the compressed stream or the source ended (or past 4 GiB
   // in one call, which zlib cannot count).
-  // Throws EDecompression on corrupt data or a wrong check value, and again on every later
+  // Throws ZlibError on corrupt data or a wrong check value, and again on every later
   // read: the data after a fault cannot be trusted.
   std::size_t Read(void* buffer, std::size_t count);
 
@@ -32,7 +32,7 @@ class TDecompressionStream {
   std::int64_t CompressedBytesUsed() const;
 
   // Raised after each refill of the compressed input (kInputChunk bytes), inside Read.
-  std::function<void()> OnProgress;
+  std::function<void()> OnInputRefill;
 
  private:
   struct State;
@@ -41,9 +41,9 @@ class TDecompressionStream {
 
 // Moves one body of `size` bytes out of the stream in chunks of kTransferChunk, handing
 // each chunk to sink (which may be empty, to skip). After each chunk, stops early when
-// shouldStop (if given) returns true. Throws EOutOfBuffer when the payload ends first.
-void CopyBody(TDecompressionStream& stream, std::int64_t size,
-              const std::function<void(const void*, std::size_t)>& sink,
-              const std::function<bool()>& shouldStop = {});
+// shouldStop (if given) returns true. Throws PayloadCutOffError when the payload ends first.
+void TransferBody(ZlibReader& stream, std::int64_t size,
+                  const std::function<void(const void*, std::size_t)>& sink,
+                  const std::function<bool()>& shouldStop = {});
 
 }  // namespace quillspan

@@ -1,4 +1,4 @@
-#include "extract/overwrite_prompt.h"
+#include "ui/overwrite_prompt.h"
 
 #include <commctrl.h>
 
@@ -10,7 +10,7 @@
 namespace quillspan {
 namespace {
 
-const wchar_t* const kChoiceTexts[TfmToAll::kChoiceCount] = {
+const wchar_t* const kChoiceTexts[OverwritePrompt::kChoiceCount] = {
     L"Sim",
     L"N\u00E3o",
     L"Sim para todos nesta pasta",
@@ -29,7 +29,7 @@ constexpr int kLineMargin = 15;
 
 }  // namespace
 
-TfmToAll::TfmToAll(int& choice)
+OverwritePrompt::OverwritePrompt(int& choice)
     : Form({.className = L"TfmToAll",
             .caption = L"Sobrescrever?",
             .clientWidth = 416,
@@ -39,59 +39,62 @@ TfmToAll::TfmToAll(int& choice)
             .stayOnTop = true}),
       choice_(choice) {}
 
-void TfmToAll::CreateControls() {
+void OverwritePrompt::CreateControls() {
   HWND w = Handle();
   // Created in tab order: the button first, then the list.
-  win::CreatePushButton(w, kButton1, {256, 88, 143, 25}, L"&Op\u00E7\u00E3o da caixa ao lado");
-  HWND list = win::CreateDropDownList(w, kCbOption, {4, 88, 231, 21}, kChoiceCount);
+  win::CreatePushButton(w, kConfirmButton, {256, 88, 143, 25},
+                        L"&Op\u00E7\u00E3o da caixa ao lado");
+  HWND list = win::CreateDropDownList(w, kChoiceList, {4, 88, 231, 21}, kChoiceCount);
   SendMessageW(list, CB_SETITEMHEIGHT, 0, 13);
   SetWindowSubclass(list, ListKeys, 1, reinterpret_cast<DWORD_PTR>(this));
   for (const wchar_t* text : kChoiceTexts) {
     SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
   }
-  win::CreateFixedLabel(w, kLabel1, {54, 2, 107, 13}, L"Substituir este arquivo:");
-  win::CreateFittedLabel(w, kLbOld, kLineLeft, 20, L"lbOld");
-  win::CreateFixedLabel(w, kLabel2, {54, 38, 45, 13}, L"Por este?");
-  win::CreateFittedLabel(w, kLbNew, kLineLeft, 56, L"lbNew");
-  win::CreatePicture(w, kImage1, {10, 22, 30, 30}, PaintReplaceFilePicture);
+  win::CreateFixedLabel(w, kReplaceCaption, {54, 2, 107, 13}, L"Substituir este arquivo:");
+  win::CreateFittedLabel(w, kOldFileLine, kLineLeft, 20, L"lbOld");
+  win::CreateFixedLabel(w, kByCaption, {54, 38, 45, 13}, L"Por este?");
+  win::CreateFittedLabel(w, kNewFileLine, kLineLeft, 56, L"lbNew");
+  win::CreatePicture(w, kPicture, {10, 22, 30, 30}, PaintReplaceFilePicture);
 }
 
-void TfmToAll::OnShow() {
-  SendMessageW(Control(kCbOption), CB_SETCURSEL, choice_, 0);
+void OverwritePrompt::OnShow() {
+  SendMessageW(Control(kChoiceList), CB_SETCURSEL, choice_, 0);
   const std::int32_t oldTime = win::LastWriteDosTime(OldPath).value_or(0);
-  win::SetLabelText(Control(kLbOld), OldPath + L"  " + win::FormatDosDateTime(oldTime));
-  win::SetLabelText(Control(kLbNew), NewName + L"  " + win::FormatDosDateTime(NewTime));
+  win::SetLabelText(Control(kOldFileLine), OldPath + L"  " + win::FormatDosDateTime(oldTime));
+  win::SetLabelText(Control(kNewFileLine), NewName + L"  " + win::FormatDosDateTime(NewTime));
   // Widen (never narrow) so that the longer line fits; centring comes after this.
-  const int oldWidth = win::MeasureText(Control(kLbOld), win::ControlText(Control(kLbOld))).cx;
-  const int newWidth = win::MeasureText(Control(kLbNew), win::ControlText(Control(kLbNew))).cx;
+  const int oldWidth =
+      win::MeasureText(Control(kOldFileLine), win::ControlText(Control(kOldFileLine))).cx;
+  const int newWidth =
+      win::MeasureText(Control(kNewFileLine), win::ControlText(Control(kNewFileLine))).cx;
   const int needed = (oldWidth > newWidth ? oldWidth : newWidth) + kLineLeft + kLineMargin;
   if (needed > OuterWidth()) SetOuterWidth(needed);
 }
 
-void TfmToAll::Button1Click() {
-  const LRESULT selected = SendMessageW(Control(kCbOption), CB_GETCURSEL, 0, 0);
+void OverwritePrompt::OnConfirmClicked() {
+  const LRESULT selected = SendMessageW(Control(kChoiceList), CB_GETCURSEL, 0, 0);
   if (selected == CB_ERR) return;
   choice_ = static_cast<int>(selected);
   EndModal(IDOK);
 }
 
-void TfmToAll::cbOptionKeyDown(WPARAM key) {
-  if (key == VK_RETURN) Button1Click();
+void OverwritePrompt::OnChoiceListKey(WPARAM key) {
+  if (key == VK_RETURN) OnConfirmClicked();
 }
 
-LRESULT CALLBACK TfmToAll::ListKeys(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                    DWORD_PTR self) {
+LRESULT CALLBACK OverwritePrompt::ListKeys(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR, DWORD_PTR self) {
   // The list's own handling first: an open list closes on the chosen item.
   const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
-  if (message == WM_KEYDOWN) reinterpret_cast<TfmToAll*>(self)->cbOptionKeyDown(wParam);
+  if (message == WM_KEYDOWN) reinterpret_cast<OverwritePrompt*>(self)->OnChoiceListKey(wParam);
   return result;
 }
 
-bool TfmToAll::OnCommand(int id, int code, HWND) {
+bool OverwritePrompt::OnCommand(int id, int code, HWND) {
   // A closed list does not see Enter: the dialog keys turn it into IDOK, as they do for
   // the button that has the focus.
-  if ((id == kButton1 && code == BN_CLICKED) || id == IDOK) {
-    Button1Click();
+  if ((id == kConfirmButton && code == BN_CLICKED) || id == IDOK) {
+    OnConfirmClicked();
     return true;
   }
   return false;

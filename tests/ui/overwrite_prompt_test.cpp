@@ -1,6 +1,6 @@
 // The overwrite prompt: layout and texts, the two file lines, the ways to confirm, and
 // the widening for long paths.
-#include "extract/overwrite_prompt.h"
+#include "ui/overwrite_prompt.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ class OverwritePromptTest : public ::testing::Test {
 
 TEST_F(OverwritePromptTest, LaidOutAsDesigned) {
   int choice = 0;
-  TfmToAll prompt(choice);
+  OverwritePrompt prompt(choice);
   prompt.Create(nullptr);
   EXPECT_EQ(TextOf(prompt.Handle()), L"Sobrescrever?");
   EXPECT_EQ(testing::ClientSize(prompt.Handle()).cx, 416);
@@ -47,10 +47,10 @@ TEST_F(OverwritePromptTest, LaidOutAsDesigned) {
     int id, left, top, width, height;
     const wchar_t* text;
   } fixed[] = {
-      {TfmToAll::kLabel1, 54, 2, 107, 13, L"Substituir este arquivo:"},
-      {TfmToAll::kLabel2, 54, 38, 45, 13, L"Por este?"},
-      {TfmToAll::kImage1, 10, 22, 30, 30, nullptr},
-      {TfmToAll::kButton1, 256, 88, 143, 25, L"&Op\u00E7\u00E3o da caixa ao lado"},
+      {OverwritePrompt::kReplaceCaption, 54, 2, 107, 13, L"Substituir este arquivo:"},
+      {OverwritePrompt::kByCaption, 54, 38, 45, 13, L"Por este?"},
+      {OverwritePrompt::kPicture, 10, 22, 30, 30, nullptr},
+      {OverwritePrompt::kConfirmButton, 256, 88, 143, 25, L"&Op\u00E7\u00E3o da caixa ao lado"},
   };
   for (const auto& c : fixed) {
     const RECT r = PlaceOf(prompt.Control(c.id));
@@ -67,7 +67,7 @@ TEST_F(OverwritePromptTest, LaidOutAsDesigned) {
       EXPECT_EQ(TextOf(prompt.Control(c.id)), c.text);
     }
   }
-  HWND list = prompt.Control(TfmToAll::kCbOption);
+  HWND list = prompt.Control(OverwritePrompt::kChoiceList);
   EXPECT_EQ(PlaceOf(list).left, 4);
   EXPECT_EQ(PlaceOf(list).top, 88);
   EXPECT_EQ(PlaceOf(list).right - PlaceOf(list).left, 231);
@@ -86,13 +86,16 @@ TEST_F(OverwritePromptTest, LaidOutAsDesigned) {
     EXPECT_STREQ(text, items[i]);
   }
   // Tab order: the button, then the list.
-  EXPECT_EQ(GetNextDlgTabItem(prompt.Handle(), nullptr, FALSE), prompt.Control(TfmToAll::kButton1));
-  EXPECT_EQ(GetNextDlgTabItem(prompt.Handle(), prompt.Control(TfmToAll::kButton1), FALSE), list);
+  EXPECT_EQ(GetNextDlgTabItem(prompt.Handle(), nullptr, FALSE),
+            prompt.Control(OverwritePrompt::kConfirmButton));
+  EXPECT_EQ(
+      GetNextDlgTabItem(prompt.Handle(), prompt.Control(OverwritePrompt::kConfirmButton), FALSE),
+      list);
 }
 
 TEST_F(OverwritePromptTest, ShowsBothFilesWithTheirDatesAndConfirmsWithTheButton) {
   int choice = 0;
-  TfmToAll prompt(choice);
+  OverwritePrompt prompt(choice);
   prompt.Create(nullptr);
   prompt.OldPath = existing;
   prompt.NewName = L"leia-me.txt";
@@ -100,12 +103,12 @@ TEST_F(OverwritePromptTest, ShowsBothFilesWithTheirDatesAndConfirmsWithTheButton
   std::wstring oldLine, newLine;
   LRESULT preselected = -2;
   TimerSteps step([&] {
-    oldLine = TextOf(prompt.Control(TfmToAll::kLbOld));
-    newLine = TextOf(prompt.Control(TfmToAll::kLbNew));
-    preselected = SendMessageW(prompt.Control(TfmToAll::kCbOption), CB_GETCURSEL, 0, 0);
+    oldLine = TextOf(prompt.Control(OverwritePrompt::kOldFileLine));
+    newLine = TextOf(prompt.Control(OverwritePrompt::kNewFileLine));
+    preselected = SendMessageW(prompt.Control(OverwritePrompt::kChoiceList), CB_GETCURSEL, 0, 0);
     testing::SaveWindowPicture(prompt.Handle(), testing::ShotPath(L"overwrite_prompt"));
-    SendMessageW(prompt.Control(TfmToAll::kCbOption), CB_SETCURSEL, 4, 0);
-    Press(prompt.Control(TfmToAll::kButton1));
+    SendMessageW(prompt.Control(OverwritePrompt::kChoiceList), CB_SETCURSEL, 4, 0);
+    Press(prompt.Control(OverwritePrompt::kConfirmButton));
     return true;
   });
   EXPECT_EQ(prompt.ShowModal(), IDOK);
@@ -120,11 +123,11 @@ TEST_F(OverwritePromptTest, EnterInTheListConfirmsTheSelectedItem) {
   // Closed, and dropped down with the choice moved by the keyboard.
   for (const bool dropped : {false, true}) {
     int choice = 0;
-    TfmToAll prompt(choice);
+    OverwritePrompt prompt(choice);
     prompt.Create(nullptr);
     prompt.OldPath = existing;
     TimerSteps step([&] {
-      HWND list = prompt.Control(TfmToAll::kCbOption);
+      HWND list = prompt.Control(OverwritePrompt::kChoiceList);
       SetFocus(list);
       SendMessageW(list, CB_SETCURSEL, 3, 0);
       if (dropped) {
@@ -141,11 +144,11 @@ TEST_F(OverwritePromptTest, EnterInTheListConfirmsTheSelectedItem) {
 
 TEST_F(OverwritePromptTest, ClosedAnyOtherWayLeavesThePresetChoice) {
   int choice = 0;
-  TfmToAll prompt(choice);
+  OverwritePrompt prompt(choice);
   prompt.Create(nullptr);
   prompt.OldPath = existing;
   TimerSteps step([&] {
-    SendMessageW(prompt.Control(TfmToAll::kCbOption), CB_SETCURSEL, 6, 0);
+    SendMessageW(prompt.Control(OverwritePrompt::kChoiceList), CB_SETCURSEL, 6, 0);
     PostMessageW(prompt.Handle(), WM_CLOSE, 0, 0);
     return true;
   });
@@ -167,7 +170,7 @@ TEST_F(OverwritePromptTest, WidensForTheLongerLineButNeverNarrows) {
   } cases[] = {{existing, L"a.txt", 0}, {longOld, L"a.txt", 1}, {existing, longName, 2}};
   for (const auto& c : cases) {
     int choice = 0;
-    TfmToAll prompt(choice);
+    OverwritePrompt prompt(choice);
     prompt.Create(nullptr);
     const int designedWidth = prompt.OuterWidth();
     prompt.OldPath = c.oldPath;
@@ -176,10 +179,11 @@ TEST_F(OverwritePromptTest, WidensForTheLongerLineButNeverNarrows) {
     TimerSteps step([&] {
       width = prompt.OuterWidth();
       if (c.line) {
-        HWND label = prompt.Control(c.line == 1 ? TfmToAll::kLbOld : TfmToAll::kLbNew);
+        HWND label = prompt.Control(c.line == 1 ? OverwritePrompt::kOldFileLine
+                                                : OverwritePrompt::kNewFileLine);
         lineWidth = win::MeasureText(label, TextOf(label)).cx;
       }
-      Press(prompt.Control(TfmToAll::kButton1));
+      Press(prompt.Control(OverwritePrompt::kConfirmButton));
       return true;
     });
     prompt.ShowModal();

@@ -1,4 +1,4 @@
-#include "extract/progress_window.h"
+#include "ui/progress_window.h"
 
 #include <commctrl.h>
 
@@ -18,7 +18,7 @@ void SetTextIfChanged(HWND control, const std::wstring& text) {
 
 }  // namespace
 
-TfmZStatus::TfmZStatus(bool& stopRequested)
+ProgressWindow::ProgressWindow(bool& stopRequested)
     : Form({.className = L"TfmZStatus",
             .caption = L"Andamento da compress\u00E3o/descompress\u00E3o",
             .clientWidth = 465,
@@ -28,60 +28,60 @@ TfmZStatus::TfmZStatus(bool& stopRequested)
             .stayOnTop = true}),
       stopRequested_(stopRequested) {}
 
-void TfmZStatus::CreateControls() {
+void ProgressWindow::CreateControls() {
   HWND w = Handle();
-  win::CreatePushButton(w, kBtStopNow, {372, 144, 75, 23}, L"&Cancelar");
-  win::CreateFixedLabel(w, kLabel1, {8, 6, 102, 13}, L"Arquivo em processo:");
-  win::CreateFittedLabel(w, kLbFileNow, 30, 24, L"lbFileNow");
-  win::CreateFixedLabel(w, kLabel2, {8, 46, 30, 13}, L"Pasta:");
-  win::CreateFittedLabel(w, kLbFolderNow, 30, 64, L"lbFolderNow");
+  win::CreatePushButton(w, kCancelButton, {372, 144, 75, 23}, L"&Cancelar");
+  win::CreateFixedLabel(w, kFileCaption, {8, 6, 102, 13}, L"Arquivo em processo:");
+  win::CreateFittedLabel(w, kFileLine, 30, 24, L"lbFileNow");
+  win::CreateFixedLabel(w, kFolderCaption, {8, 46, 30, 13}, L"Pasta:");
+  win::CreateFittedLabel(w, kFolderLine, 30, 64, L"lbFolderNow");
   // The counts line and the bar span the client width less a margin of 10 on each side.
   const int width = ClientWidth() - 20;
-  win::CreateFixedLabel(w, kLbJobDone, {10, 92, width, 13}, L"lbJobDone", true, true);
+  win::CreateFixedLabel(w, kCountsLine, {10, 92, width, 13}, L"lbJobDone", true, true);
   win::CreateProgressBar(w, kProgressBar, {10, 118, width, 12});
 }
 
-void TfmZStatus::OnShow() {
+void ProgressWindow::OnShow() {
   SetWindowTextW(Handle(), CaptionText.c_str());
   RefreshStatus();
 }
 
-int TfmZStatus::BarPosition(std::int32_t done, std::int32_t total) {
+int ProgressWindow::BarPosition(std::int32_t done, std::int32_t total) {
   if (total <= 0) return -1;
   const int percent = win::RoundHalfEven(static_cast<double>(done) / total * 100.0);
   return percent < 0 ? 0 : percent > 100 ? 100 : percent;
 }
 
-void TfmZStatus::RefreshStatus() {
-  SetTextIfChanged(Control(kLbJobDone),
+void ProgressWindow::RefreshStatus() {
+  SetTextIfChanged(Control(kCountsLine),
                    win::FormatNumber(DoneBytes, 0) + L" bytes processados de " +
                        win::FormatNumber(TotalBytes, 0) + L" bytes a processar");
-  SetTextIfChanged(Control(kLbFileNow), FileLine);
-  SetTextIfChanged(Control(kLbFolderNow), FolderLine);
+  SetTextIfChanged(Control(kFileLine), FileLine);
+  SetTextIfChanged(Control(kFolderLine), FolderLine);
   const int position = BarPosition(DoneBytes, TotalBytes);
   if (position >= 0) SendMessageW(Control(kProgressBar), PBM_SETPOS, position, 0);
 }
 
-void TfmZStatus::RepaintNow() {
+void ProgressWindow::RepaintNow() {
   RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
-void TfmZStatus::ProgressTick() {
+void ProgressWindow::RefreshAndPump() {
   RefreshStatus();
   RepaintNow();
   win::PumpPendingMessages();
 }
 
-void TfmZStatus::btStopNowClick() {
+void ProgressWindow::OnCancelClicked() {
   // Once per run: the button does not come back.
-  EnableWindow(Control(kBtStopNow), FALSE);
+  EnableWindow(Control(kCancelButton), FALSE);
   stopRequested_ = true;
   win::SetScreenCursor(win::CursorShape::Wait);
 }
 
-bool TfmZStatus::OnCommand(int id, int code, HWND) {
-  if (id == kBtStopNow && code == BN_CLICKED) {
-    btStopNowClick();
+bool ProgressWindow::OnCommand(int id, int code, HWND) {
+  if (id == kCancelButton && code == BN_CLICKED) {
+    OnCancelClicked();
     return true;
   }
   return false;

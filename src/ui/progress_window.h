@@ -1,5 +1,5 @@
 #pragma once
-// TfmZStatus: the progress window of one extraction run. Not modal and on top of the main
+// ProgressWindow: the progress window of one extraction run. Not modal and on top of the main
 // window; its cancel button sets the run's stop flag, which the run reads between files
 // and between chunks.
 #include <cstdint>
@@ -9,20 +9,20 @@
 
 namespace quillspan {
 
-class TfmZStatus : public win::Form {
+class ProgressWindow : public win::Form {
  public:
   enum ControlId {
-    kLabel1 = 101,
-    kLbFileNow,
-    kLabel2,
-    kLbFolderNow,
-    kLbJobDone,
+    kFileCaption = 101,
+    kFileLine,
+    kFolderCaption,
+    kFolderLine,
+    kCountsLine,
     kProgressBar,
-    kBtStopNow,
+    kCancelButton,
   };
 
   // stopRequested is the run's flag; it must outlive the window.
-  explicit TfmZStatus(bool& stopRequested);
+  explicit ProgressWindow(bool& stopRequested);
 
   std::wstring CaptionText;
   std::wstring FileLine;
@@ -36,19 +36,19 @@ class TfmZStatus : public win::Form {
   void RepaintNow();
   // Bound to the decompressor's refills: refresh, repaint, and let the loop run (where a
   // press of the cancel button arrives while a file is being decompressed).
-  void ProgressTick();
+  void RefreshAndPump();
 
   // The bar position for done of total: round(done / total * 100), halves to even, kept
   // within the bar's 0 to 100; nothing (-1) when total is 0 or below.
   static int BarPosition(std::int32_t done, std::int32_t total);
 
  protected:
-  void CreateControls() override;  // FormCreate
-  void OnShow() override;          // FormShow
+  void CreateControls() override;
+  void OnShow() override;
   bool OnCommand(int id, int code, HWND control) override;
 
  private:
-  void btStopNowClick();
+  void OnCancelClicked();
 
   bool& stopRequested_;
 };

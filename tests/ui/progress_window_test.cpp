@@ -1,5 +1,5 @@
 // The progress window: layout and texts, the counts line and bar, and the cancel button.
-#include "extract/progress_window.h"
+#include "ui/progress_window.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,9 @@ namespace {
 using testing::PlaceOf;
 using testing::TextOf;
 
-int BarOf(const TfmZStatus& window) {
-  return static_cast<int>(SendMessageW(window.Control(TfmZStatus::kProgressBar), PBM_GETPOS, 0, 0));
+int BarOf(const ProgressWindow& window) {
+  return static_cast<int>(
+      SendMessageW(window.Control(ProgressWindow::kProgressBar), PBM_GETPOS, 0, 0));
 }
 
 class ProgressWindowTest : public ::testing::Test {
@@ -29,7 +30,7 @@ class ProgressWindowTest : public ::testing::Test {
   }
   void TearDown() override { win::SetScreenCursor(win::CursorShape::Default); }
   bool stop = false;
-  TfmZStatus window{stop};
+  ProgressWindow window{stop};
 };
 
 TEST_F(ProgressWindowTest, LaidOutAsDesigned) {
@@ -45,11 +46,11 @@ TEST_F(ProgressWindowTest, LaidOutAsDesigned) {
     int id, left, top, width, height;
     const wchar_t* text;
   } fixed[] = {
-      {TfmZStatus::kLabel1, 8, 6, 102, 13, L"Arquivo em processo:"},
-      {TfmZStatus::kLabel2, 8, 46, 30, 13, L"Pasta:"},
-      {TfmZStatus::kLbJobDone, 10, 92, 445, 13, nullptr},
-      {TfmZStatus::kProgressBar, 10, 118, 445, 12, nullptr},
-      {TfmZStatus::kBtStopNow, 372, 144, 75, 23, L"&Cancelar"},
+      {ProgressWindow::kFileCaption, 8, 6, 102, 13, L"Arquivo em processo:"},
+      {ProgressWindow::kFolderCaption, 8, 46, 30, 13, L"Pasta:"},
+      {ProgressWindow::kCountsLine, 10, 92, 445, 13, nullptr},
+      {ProgressWindow::kProgressBar, 10, 118, 445, 12, nullptr},
+      {ProgressWindow::kCancelButton, 372, 144, 75, 23, L"&Cancelar"},
   };
   for (const auto& c : fixed) {
     const RECT r = PlaceOf(window.Control(c.id));
@@ -66,20 +67,20 @@ TEST_F(ProgressWindowTest, LaidOutAsDesigned) {
       EXPECT_EQ(TextOf(window.Control(c.id)), c.text);
     }
   }
-  EXPECT_EQ(PlaceOf(window.Control(TfmZStatus::kLbFileNow)).left, 30);
-  EXPECT_EQ(PlaceOf(window.Control(TfmZStatus::kLbFileNow)).top, 24);
-  EXPECT_EQ(PlaceOf(window.Control(TfmZStatus::kLbFolderNow)).left, 30);
-  EXPECT_EQ(PlaceOf(window.Control(TfmZStatus::kLbFolderNow)).top, 64);
+  EXPECT_EQ(PlaceOf(window.Control(ProgressWindow::kFileLine)).left, 30);
+  EXPECT_EQ(PlaceOf(window.Control(ProgressWindow::kFileLine)).top, 24);
+  EXPECT_EQ(PlaceOf(window.Control(ProgressWindow::kFolderLine)).left, 30);
+  EXPECT_EQ(PlaceOf(window.Control(ProgressWindow::kFolderLine)).top, 64);
   // The counts line is centred between its edges, whatever its width.
-  EXPECT_TRUE(GetWindowLongW(window.Control(TfmZStatus::kLbJobDone), GWL_STYLE) & SS_CENTER);
+  EXPECT_TRUE(GetWindowLongW(window.Control(ProgressWindow::kCountsLine), GWL_STYLE) & SS_CENTER);
 }
 
 TEST_F(ProgressWindowTest, ShownWithItsCaptionEmptyLinesAndTheCounts) {
   window.Show();
   EXPECT_EQ(TextOf(window.Handle()), L"Andamento da Descompress\u00E3o");
-  EXPECT_EQ(TextOf(window.Control(TfmZStatus::kLbFileNow)), L"");
-  EXPECT_EQ(TextOf(window.Control(TfmZStatus::kLbFolderNow)), L"");
-  EXPECT_EQ(TextOf(window.Control(TfmZStatus::kLbJobDone)),
+  EXPECT_EQ(TextOf(window.Control(ProgressWindow::kFileLine)), L"");
+  EXPECT_EQ(TextOf(window.Control(ProgressWindow::kFolderLine)), L"");
+  EXPECT_EQ(TextOf(window.Control(ProgressWindow::kCountsLine)),
             L"0 bytes processados de 39.363.421 bytes a processar");
   EXPECT_EQ(BarOf(window), 0);
 
@@ -89,9 +90,9 @@ TEST_F(ProgressWindowTest, ShownWithItsCaptionEmptyLinesAndTheCounts) {
   window.RefreshStatus();
   window.RepaintNow();
   testing::SaveWindowPicture(window.Handle(), testing::ShotPath(L"progress_window"));
-  EXPECT_EQ(TextOf(window.Control(TfmZStatus::kLbFileNow)), L"leia-me.txt");
-  EXPECT_EQ(TextOf(window.Control(TfmZStatus::kLbFolderNow)), L"C:\\Temp\\pacote\\docs\\");
-  EXPECT_EQ(TextOf(window.Control(TfmZStatus::kLbJobDone)),
+  EXPECT_EQ(TextOf(window.Control(ProgressWindow::kFileLine)), L"leia-me.txt");
+  EXPECT_EQ(TextOf(window.Control(ProgressWindow::kFolderLine)), L"C:\\Temp\\pacote\\docs\\");
+  EXPECT_EQ(TextOf(window.Control(ProgressWindow::kCountsLine)),
             L"39.363.421 bytes processados de 39.363.421 bytes a processar");
   EXPECT_EQ(BarOf(window), 100);
 }
@@ -103,7 +104,7 @@ TEST(ProgressBar, PercentRoundsHalvesToEvenAndStaysInRange) {
   } cases[] = {{1, 8, 12}, {3, 8, 38}, {0, 8, 0},   {8, 8, 100}, {9, 8, 100},
                {-5, 8, 0}, {5, 0, -1}, {5, -3, -1}, {1, 3, 33}};
   for (const auto& c : cases) {
-    EXPECT_EQ(TfmZStatus::BarPosition(c.done, c.total), c.position) << c.done << "/" << c.total;
+    EXPECT_EQ(ProgressWindow::BarPosition(c.done, c.total), c.position) << c.done << "/" << c.total;
   }
 }
 
@@ -120,12 +121,12 @@ TEST_F(ProgressWindowTest, TotalOfZeroLeavesTheBarWhereItIs) {
 
 TEST_F(ProgressWindowTest, CancelSetsTheFlagOnceAndShowsTheHourglass) {
   window.Show();
-  HWND button = window.Control(TfmZStatus::kBtStopNow);
-  // The press arrives through the loop that ProgressTick runs.
-  PostMessageW(window.Handle(), WM_COMMAND, MAKEWPARAM(TfmZStatus::kBtStopNow, BN_CLICKED),
+  HWND button = window.Control(ProgressWindow::kCancelButton);
+  // The press arrives through the loop that RefreshAndPump runs.
+  PostMessageW(window.Handle(), WM_COMMAND, MAKEWPARAM(ProgressWindow::kCancelButton, BN_CLICKED),
                reinterpret_cast<LPARAM>(button));
   EXPECT_FALSE(stop);
-  window.ProgressTick();
+  window.RefreshAndPump();
   EXPECT_TRUE(stop);
   EXPECT_FALSE(IsWindowEnabled(button));
   EXPECT_EQ(win::ScreenCursor(), win::CursorShape::Wait);
