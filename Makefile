@@ -1,6 +1,8 @@
 # make run    installs what is missing, builds, packs samples/ and opens the package.
 # make test   installs what is missing, builds and runs every test.
-# make bench  builds and runs the benchmarks under Wine (bench/).
+# make bench  builds and runs every benchmark (bench/; about 20 minutes): figures, baselines,
+#             ratios and targets, also in build/bench/results.json. QUICK=1: a smoke run.
+# make bench-quick  the same on a small corpus with two rounds (a minute or two).
 # make fuzz   runs the package readers' fuzzer for ten minutes (make test runs it for one).
 # make build  builds without running anything: build/bin/quillspan, build/bin/quillspan-stub.exe.
 # On a machine without make, ./make.sh installs it first and then runs these targets.
@@ -11,7 +13,7 @@ JOBS ?= $(shell nproc)
 # The stub travels inside every package: its size is a feature, checked on every build.
 STUB_BUDGET := 184320
 
-.PHONY: deps build run test bench fuzz fuzz-build clean
+.PHONY: deps build run test bench bench-quick fuzz fuzz-build clean
 
 deps:
 	@if [ "$$(id -u)" = 0 ]; then ./scripts/install-deps.sh; else echo "(not root: skipping package installation)"; fi
@@ -53,8 +55,15 @@ fuzz-build: build
 fuzz: fuzz-build
 	./fuzz/run-fuzzer.sh $(FUZZER) $(BUILD)/bin/quillspan $(FUZZ_SECONDS)
 
+# The benchmarks' native baseline has a tree of its own: the project's native tree leaves
+# bench/ out. Timed figures never run in `make test`.
 bench: build
-	QUILLSPAN_OWN_XVFB=1 ./scripts/with-xvfb.sh cmake/wine-run.sh $(BUILD)/win/bin/dirtree_bench.exe
+	cmake -S bench -B $(BUILD)/bench/native -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD)/bench/native -j $(JOBS)
+	QUILLSPAN_OWN_XVFB=1 ./scripts/with-xvfb.sh python3 bench/run_benchmarks.py $(if $(QUICK),--quick)
+
+bench-quick:
+	$(MAKE) bench QUICK=1
 
 run: build
 	./scripts/run-sample.sh

@@ -20,6 +20,8 @@ packages=(
   clang libclang-rt-14-dev
   # the tests' helpers: the independent package reader, the small-drive mount, signing
   python3 python3-minimal mount util-linux osslsigncode openssl
+  # `make bench`: the tools Quillspan is measured against
+  zip unzip p7zip-full makeself tar gzip
 )
 
 covers() {
