@@ -11,7 +11,9 @@ ROOT := $(CURDIR)
 BUILD := $(ROOT)/build
 JOBS ?= $(shell nproc)
 # The stub travels inside every package: its size is a feature, checked on every build.
-STUB_BUDGET := 184320
+# 192 KiB for now: signed images, the one name rule, long paths, replacing files and the
+# link checks cost 17 KB; the size work brings it down to 160 KB and then lowers this.
+STUB_BUDGET := 196608
 
 .PHONY: deps build run test bench bench-quick fuzz fuzz-build clean
 
