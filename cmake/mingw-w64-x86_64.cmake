@@ -10,6 +10,10 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-${QUILLSPAN_MINGW_THREADS})
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-${QUILLSPAN_MINGW_THREADS})
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+# Named here rather than found: a configure that failed before CMake looked for them leaves
+# the host's ar in the cache, and archives made by it changed the stub's bytes.
+set(CMAKE_AR /usr/bin/x86_64-w64-mingw32-ar)
+set(CMAKE_RANLIB /usr/bin/x86_64-w64-mingw32-ranlib)
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -102,5 +102,35 @@ TEST(HostilePackage, DeviceNamesAreNeverCreated) {
             (std::vector<ShownMessage>{{12, base / L"outro"}, {13, base / L"outro\\sub\\LPT1"}}));
 }
 
+// Sizes that add up past what a signed 32-bit RequiredBytes can say are refused with the
+// catalogue, and a stream holding more than the catalogue lists is caught at its end: both
+// end the run with message 14, start nothing and leave nothing of the run behind.
+TEST(HostilePackage, SizesPastTwoGigabytesAndDataPastTheCatalogueEndTheRunWithMessage14) {
+  struct Row {
+    const char* what;
+    std::function<void(TestPackage&)> make;
+  };
+  const Row rows[] = {
+      {"sizes adding up past 2 GiB",
+       [](TestPackage& p) { p.Record("a", 0x40000000).Record("b", 0x40000000); }},
+      {"more data than the catalogue lists",
+       [](TestPackage& p) { p.Record("a.txt", 3).Body("abcdef"); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TestFolder base;
+    TestPackage package;
+    row.make(package);
+    ScriptedScreen screen;
+    screen.destinationText = base / L"destino";
+    RunState state;
+    int launches = 0;
+    ExtractAction(screen, package.WriteTo(base / L"pacote.exe"), state, [&] { ++launches; });
+    EXPECT_EQ(screen.messages, (std::vector<ShownMessage>{{12, base / L"destino"}, {14, L""}}));
+    EXPECT_EQ(launches, 0);
+    EXPECT_FALSE(test::Exists(base / L"destino"));
+  }
+}
+
 }  // namespace
 }  // namespace quillspan
