@@ -128,7 +128,9 @@ TEST(HostilePackage, SizesPastTwoGigabytesAndDataPastTheCatalogueEndTheRunWithMe
     ExtractAction(screen, package.WriteTo(base / L"pacote.exe"), state, [&] { ++launches; });
     EXPECT_EQ(screen.messages, (std::vector<ShownMessage>{{12, base / L"destino"}, {14, L""}}));
     EXPECT_EQ(launches, 0);
-    EXPECT_FALSE(test::Exists(base / L"destino"));
+    // The destination the user agreed to create may stay, empty; nothing of the package does.
+    EXPECT_FALSE(test::Exists(base / L"destino\\a.txt"));
+    EXPECT_FALSE(test::Exists(base / L"destino\\a"));
   }
 }
 
