@@ -89,7 +89,7 @@ TEST(HostilePackage, DeviceNamesAreNeverCreated) {
   EXPECT_EQ(screen.messages, (std::vector<ShownMessage>{{12, root},
                                                         {15, root + L"\\CON .txt"},
                                                         {15, root + L"\\com\u00B9"},
-                                                        {33, L"Pacote de Teste"}}));
+                                                        {14, L""}}));
   EXPECT_EQ(test::ReadFileBytes(root + L"\\bom.txt"), "bom");
 
   TestPackage folder;
