@@ -92,7 +92,10 @@ for command in "./make.sh test" "./make.sh run"; do
   log=$logs/${command##* }.log
   echo "== $command"
   begun=$(date +%s)
-  if in_root "$command" >"$log" 2>&1; then result=passed; else result=FAILED; failed=1; fi
+  # In the background, so that an interrupt reaches the trap at once instead of after the
+  # whole command.
+  in_root "$command" >"$log" 2>&1 &
+  if wait $!; then result=passed; else result=FAILED; failed=1; fi
   tail -n 15 "$log"
   echo "== $command: $result in $(( $(date +%s) - begun )) s"
   [ $failed = 0 ] || break
