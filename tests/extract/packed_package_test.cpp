@@ -28,17 +28,6 @@ void SetTime(const std::wstring& path, std::int32_t dosTime) {
 }
 
 // Every entry below root, relative; folders end in '\'.
-std::vector<std::wstring> Listing(const std::wstring& root) {
-  std::vector<std::wstring> entries;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
-    std::wstring text = e.path().lexically_relative(root).wstring();
-    if (e.is_directory()) text += L'\\';
-    entries.push_back(text);
-  }
-  std::sort(entries.begin(), entries.end());
-  return entries;
-}
-
 TEST(PackedPackage, ExtractsWhatThePackerPackedByteForByte) {
   TestFolder base;
   const std::wstring source = base / L"fonte";
@@ -84,7 +73,7 @@ TEST(PackedPackage, ExtractsWhatThePackerPackedByteForByte) {
   EXPECT_EQ(screen.messages, (std::vector<ShownMessage>{{12, destination},
                                                         {33, L"Pacote \u00daltimo"}}));
   EXPECT_EQ(launches, 1);
-  EXPECT_EQ(Listing(destination), Listing(source));
+  EXPECT_EQ(test::TreeListing(destination), test::TreeListing(source));
   for (const auto& f : files) {
     SCOPED_TRACE(win::WideToUtf8(f.path));
     EXPECT_EQ(test::ReadFileBytes(destination + L"\\" + f.path), f.body);

@@ -28,17 +28,6 @@ std::wstring Fixture(const wchar_t* name) {
   return path;
 }
 
-std::vector<std::wstring> Listing(const std::wstring& root) {
-  std::vector<std::wstring> entries;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
-    std::wstring text = e.path().lexically_relative(root).wstring();
-    if (e.is_directory()) text += L'\\';
-    entries.push_back(text);
-  }
-  std::sort(entries.begin(), entries.end());
-  return entries;
-}
-
 TEST(SignedPackage, ExtractsUpToItsCertificateTable) {
   ScriptedScreen screen;
   PackageHeader header;
@@ -56,7 +45,7 @@ TEST(SignedPackage, ExtractsUpToItsCertificateTable) {
   EXPECT_EQ(screen.messages,
             (std::vector<ShownMessage>{{12, destination}, {33, L"Pacote assinado"}}));
   const std::wstring source = Fixture(L"entrada");
-  EXPECT_EQ(Listing(destination), Listing(source));
+  EXPECT_EQ(test::TreeListing(destination), test::TreeListing(source));
   for (const wchar_t* file :
        {L"leia.txt", L"sub\\dados.bin", L"sub\\vazio.txt", L"sub\\mais fundo\\c.txt"}) {
     SCOPED_TRACE(win::WideToUtf8(file));

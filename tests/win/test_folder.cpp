@@ -1,5 +1,7 @@
 #include "test_folder.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "win/file_system.h"
@@ -72,5 +74,16 @@ bool Exists(const std::wstring& path) {
 }
 
 DWORD Attributes(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
+
+std::vector<std::wstring> TreeListing(const std::wstring& root) {
+  std::vector<std::wstring> entries;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    std::wstring text = e.path().lexically_relative(root).wstring();
+    if (e.is_directory()) text += L'\\';
+    entries.push_back(text);
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
 
 }  // namespace quillspan::test

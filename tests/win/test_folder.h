@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace quillspan::test {
 
@@ -30,5 +31,7 @@ std::string ReadFileBytes(const std::wstring& path);
 void MakeFolder(const std::wstring& path);
 bool Exists(const std::wstring& path);
 DWORD Attributes(const std::wstring& path);
+// Every entry below root, relative to it, sorted; folders end in '\\'.
+std::vector<std::wstring> TreeListing(const std::wstring& root);
 
 }  // namespace quillspan::test
