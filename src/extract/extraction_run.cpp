@@ -46,11 +46,13 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
 
   const Catalogue& catalogue = state.catalogue;
   const std::wstring rootPrefix = JoinPath<wchar_t>(state.DestinationRoot, {});
-  const RunPayload payload{walk, screen, state.StopRequested, rootPrefix.size()};
+  FolderLinkGuard links(rootPrefix.size());
+  const RunPayload payload{walk, screen, state.StopRequested, links};
   OverwritePolicy policy;
   std::int64_t doneBytes = 0;
   bool anyFileFailed = false;
   auto stop = [&] {
+    links.Release();
     screen.SetCursor(CursorKind::Default);
     UndoExtraction(screen, state);
     return RunEnd::Stopped;

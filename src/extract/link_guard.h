@@ -5,6 +5,9 @@
 // itself is the user's choice and is not looked at.
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "win/handle.h"
 
 namespace quillspan {
 
@@ -15,5 +18,34 @@ bool IsLink(const std::wstring& path);
 // Some level of path after its first rootLength characters (the destination root and its
 // backslash), the last level included, is a link. Levels that do not exist yet are not.
 bool GoesThroughLink(const std::wstring& path, std::size_t rootLength);
+
+// GoesThroughLink for the files of a run, which come folder by folder. The levels of a
+// file's folder are looked at when the first file of that folder comes, and each level
+// found plain is then held open without leave to delete or rename it: none of them can be
+// swapped for a link while the folder's files are written, so later files need only their
+// own level looked at. Levels shared with the next folder stay held.
+class FolderLinkGuard {
+ public:
+  // rootLength: as for GoesThroughLink.
+  explicit FolderLinkGuard(std::size_t rootLength);
+  FolderLinkGuard(const FolderLinkGuard&) = delete;
+  FolderLinkGuard& operator=(const FolderLinkGuard&) = delete;
+
+  bool GoesThroughLink(const std::wstring& target);
+  // Lets go of every held level: they must be free before the run's folders are removed.
+  void Release();
+
+ private:
+  struct HeldLevel {
+    std::wstring path;  // with its trailing backslash
+    win::UniqueFile handle;
+  };
+  // Holds every level of folder (with its trailing separator) below the root; false when
+  // one of them is a link or cannot be held.
+  bool HoldFolder(const std::wstring& folder);
+
+  std::size_t rootLength_;
+  std::vector<HeldLevel> held_;  // outermost first
+};
 
 }  // namespace quillspan

@@ -17,13 +17,7 @@ std::int64_t PackageFile::Size() {
   return size.QuadPart;
 }
 
-std::int64_t PackageFile::Position() {
-  LARGE_INTEGER zero{}, position;
-  if (!SetFilePointerEx(file_.get(), zero, &position, FILE_CURRENT)) {
-    throw ReadError("the package position cannot be read");
-  }
-  return position.QuadPart;
-}
+std::int64_t PackageFile::Position() { return position_; }
 
 void PackageFile::Seek(std::int64_t offset) {
   LARGE_INTEGER target;
@@ -31,6 +25,7 @@ void PackageFile::Seek(std::int64_t offset) {
   if (offset < 0 || !SetFilePointerEx(file_.get(), target, nullptr, FILE_BEGIN)) {
     throw ReadError("the package cannot be positioned");
   }
+  position_ = offset;
 }
 
 std::size_t PackageFile::Read(void* buffer, std::size_t count) {
@@ -38,6 +33,7 @@ std::size_t PackageFile::Read(void* buffer, std::size_t count) {
   if (!ReadFile(file_.get(), buffer, static_cast<DWORD>(count), &got, nullptr)) {
     throw ReadError("the package cannot be read");
   }
+  position_ += got;
   return got;
 }
 

@@ -18,6 +18,9 @@ class PackageFile final : public ByteSource {
 
  private:
   win::UniqueFile file_;
+  // Kept here rather than asked of the system: the decompressor checks it on every chunk,
+  // and under Wine each question is a trip to the server. Only this object moves the file.
+  std::int64_t position_ = 0;
 };
 
 }  // namespace quillspan

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "extract/link_guard.h"
 #include "extract/message_numbers.h"
 #include "extract/screen.h"
 #include "package/errors.h"
@@ -78,7 +77,7 @@ EntryOutcome WriteEntry(const RunPayload& payload, const std::wstring& target) {
   const auto stop = [&] { return payload.stopRequested; };
   Failure failure = Failure::None;
   try {
-    if (GoesThroughLink(target, payload.rootLength)) throw TargetBehindLinkError();
+    if (payload.links.GoesThroughLink(target)) throw TargetBehindLinkError();
     // An existing file is replaced in one step once the new one is whole; a fresh target
     // is written under its own name.
     const bool replacing = win::FileExists(target);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "extract/link_guard.h"
 #include "package/payload_walk.h"
 
 namespace quillspan {
@@ -16,9 +17,8 @@ struct RunPayload {
   PayloadWalk& walk;
   Screen& screen;
   const bool& stopRequested;  // looked at after every chunk
-  // Every target begins with the destination root and its backslash, this many
-  // characters; no level after them may be a junction or symbolic link.
-  std::size_t rootLength;
+  // No level of a target below the destination root may be a junction or symbolic link.
+  FolderLinkGuard& links;
 };
 
 enum class EntryOutcome {

@@ -26,14 +26,17 @@ class Screen {
   // outlive the window.
   virtual void OpenProgress(const std::wstring& caption, std::int32_t totalBytes,
                             bool& stopRequested) = 0;
-  // Puts the lines and count on the window and repaints it at once.
+  // Gives the window the lines and count. It shows them at the pace a person can follow
+  // (tens of times a second), and always before a prompt or message comes up.
   virtual void RefreshProgress(const std::wstring& fileLine, const std::wstring& folderLine,
                                std::int32_t doneBytes) = 0;
-  // Bound to the decompressor's refills: repaint and let the message loop run.
+  // Bound to the decompressor's refills: repaint and let the message loop run, at the
+  // same pace.
   virtual void RefreshAndPump() = 0;
   virtual void CloseProgress() = 0;
 
-  // Handles everything pending in the message loop.
+  // Handles everything pending in the message loop (while the progress window is open, at
+  // its pace: a press of its cancel button is still seen within a fraction of a second).
   virtual void PumpMessages() = 0;
   virtual void SetCursor(CursorKind cursor) = 0;
 

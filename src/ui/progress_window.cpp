@@ -63,13 +63,25 @@ void ProgressWindow::RefreshStatus() {
 }
 
 void ProgressWindow::RepaintNow() {
-  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  // Only what changed was invalidated (a label whose text changed, the bar): repainting
+  // the whole window each time would cost a frame's worth of drawing under Wine.
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void ProgressWindow::RefreshAndPump() {
   RefreshStatus();
   RepaintNow();
   win::PumpPendingMessages();
+}
+
+void ProgressWindow::KeepUp() {
+  if (pacer_.Due()) RefreshAndPump();
+}
+
+void ProgressWindow::ShowLatest() {
+  RefreshStatus();
+  RepaintNow();
+  pacer_.Restart();
 }
 
 void ProgressWindow::OnCancelClicked() {

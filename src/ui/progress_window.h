@@ -6,6 +6,7 @@
 #include <string>
 
 #include "win/form.h"
+#include "win/refresh_pacer.h"
 
 namespace quillspan {
 
@@ -34,9 +35,16 @@ class ProgressWindow : public win::Form {
   void RefreshStatus();
   // Draws everything that is out of date now, rather than when the loop gets to it.
   void RepaintNow();
-  // Bound to the decompressor's refills: refresh, repaint, and let the loop run (where a
-  // press of the cancel button arrives while a file is being decompressed).
+  // Refresh, repaint, and let the loop run (where a press of the cancel button arrives
+  // while a file is being decompressed).
   void RefreshAndPump();
+  // RefreshAndPump at the pace a person can follow, about 30 times a second, however
+  // often the run calls it: the run asks for it several times per file and per refill.
+  // The cancel button is still answered within one interval.
+  void KeepUp();
+  // Shows the fields as they are now, before something else (a prompt, a message) takes
+  // the user's eye.
+  void ShowLatest();
 
   // The bar position for done of total: round(done / total * 100), halves to even, kept
   // within the bar's 0 to 100; nothing (-1) when total is 0 or below.
@@ -51,6 +59,8 @@ class ProgressWindow : public win::Form {
   void OnCancelClicked();
 
   bool& stopRequested_;
+  static constexpr ULONGLONG kFrameMs = 33;
+  win::RefreshPacer pacer_{kFrameMs};
 };
 
 }  // namespace quillspan

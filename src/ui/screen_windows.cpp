@@ -16,11 +16,13 @@ ScreenWindows::ScreenWindows(MainWindow& main) : main_(main) {}
 ScreenWindows::~ScreenWindows() = default;
 
 int ScreenWindows::ShowMessage(int number, const std::wstring& argument) {
+  if (progress_) progress_->ShowLatest();
   return ShowNumberedMessage(number, argument);
 }
 
 int ScreenWindows::AskOverwrite(const std::wstring& oldPath, const std::wstring& newName,
                                 std::int32_t newTime) {
+  if (progress_) progress_->ShowLatest();
   int choice = 0;
   OverwritePrompt prompt(choice);
   prompt.Create(main_.Handle());
@@ -49,17 +51,23 @@ void ScreenWindows::RefreshProgress(const std::wstring& fileLine, const std::wst
   progress_->FileLine = fileLine;
   progress_->FolderLine = folderLine;
   progress_->DoneBytes = doneBytes;
-  progress_->RefreshStatus();
-  progress_->RepaintNow();
+  progress_->KeepUp();
 }
 
 void ScreenWindows::RefreshAndPump() {
-  if (progress_) progress_->RefreshAndPump();
+  if (progress_) progress_->KeepUp();
 }
 
 void ScreenWindows::CloseProgress() { progress_.reset(); }
 
-void ScreenWindows::PumpMessages() { win::PumpPendingMessages(); }
+void ScreenWindows::PumpMessages() {
+  // While a run shows its progress, the loop runs at the window's pace.
+  if (progress_) {
+    progress_->KeepUp();
+  } else {
+    win::PumpPendingMessages();
+  }
+}
 
 void ScreenWindows::SetCursor(CursorKind cursor) {
   switch (cursor) {

@@ -208,7 +208,7 @@ TEST_F(ExtractionJourney, OverwriteChoicesCarryAcrossFolders) {
 TEST_F(ExtractionJourney, CancelInTheMiddleOfALargeFileRemovesWhatWasExtracted) {
   // Hardly compressible, so the body takes hundreds of payload refills.
   const std::wstring package = PackTree({{L"antes.txt", "primeiro"},
-                                         {L"grande.bin", NoiseBytes(48 << 20, 7)},
+                                         {L"grande.bin", NoiseBytes(64 << 20, 7)},
                                          {L"depois.txt", "depois"},
                                          {L"sub\\x.txt", "x"}},
                                         Options(L"", false, 1));
@@ -225,18 +225,26 @@ TEST_F(ExtractionJourney, CancelInTheMiddleOfALargeFileRemovesWhatWasExtracted) 
     return GetFileAttributesExW(big.c_str(), GetFileExInfoStandard, &data) &&
            data.nFileSizeLow > (1u << 20);
   }));
-  Shot(progress, L"progress_window_e2e");
-  EXPECT_EQ(TextOf(GetDlgItem(progress, ProgressWindow::kFileLine)), L"grande.bin");
-  EXPECT_EQ(TextOf(progress), Utf8("Andamento da Descompressão"));
-  // While the run works, a close and a second extraction are kept out.
-  PostMessageW(run.Main(), WM_CLOSE, 0, 0);
-  Click(run.Main(), MainWindow::kCancelButton);
-  Click(run.Main(), MainWindow::kExtractButton);
-  EXPECT_TRUE(run.NoMessageBoxFor(200));
-  EXPECT_TRUE(IsWindow(progress));
-  EXPECT_FALSE(IsWindowEnabled(Control(run, MainWindow::kExtractButton)));
-  EXPECT_FALSE(IsWindowEnabled(Control(run, MainWindow::kSelectionEdit)));
-  Click(progress, ProgressWindow::kCancelButton);
+  {
+    // The body now passes faster than a look at it: the package is held still while it is
+    // looked at, and let go on in small steps until its window has caught up with it.
+    std::optional<HeldStill> held;
+    ASSERT_TRUE(WaitUntil([&] {
+      held.reset();
+      held.emplace(run);
+      return StoredTextOf(GetDlgItem(progress, ProgressWindow::kFileLine)) == L"grande.bin";
+    }));
+    Shot(progress, L"progress_window_e2e");
+    EXPECT_EQ(StoredTextOf(progress), Utf8("Andamento da Descompressão"));
+    EXPECT_FALSE(IsWindowEnabled(Control(run, MainWindow::kExtractButton)));
+    EXPECT_FALSE(IsWindowEnabled(Control(run, MainWindow::kSelectionEdit)));
+    // While the run works, a close and a second extraction are kept out: they come before
+    // the cancel, and nothing but the stop path follows.
+    PostMessageW(run.Main(), WM_CLOSE, 0, 0);
+    Click(run.Main(), MainWindow::kCancelButton);
+    Click(run.Main(), MainWindow::kExtractButton);
+    Click(progress, ProgressWindow::kCancelButton);
+  }
 
   // The stop path removes what the run wrote and the level it created; no message 33.
   ASSERT_TRUE(WaitForIdle(run));

@@ -57,9 +57,15 @@ StubRun::StubRun(const std::wstring& package) {
     return;
   }
   process_.reset(info.hProcess);
-  win::UniqueKernelHandle thread(info.hThread);
+  thread_.reset(info.hThread);
   processId_ = info.dwProcessId;
 }
+
+HeldStill::HeldStill(const StubRun& run) : thread_(run.MainThread()) {
+  EXPECT_NE(SuspendThread(thread_), static_cast<DWORD>(-1));
+}
+
+HeldStill::~HeldStill() { ResumeThread(thread_); }
 
 StubRun::~StubRun() {
   if (Running()) {
@@ -131,6 +137,11 @@ std::wstring TextOf(HWND window) {
     return {};
   }
   return std::wstring(buffer, length);
+}
+
+std::wstring StoredTextOf(HWND window) {
+  wchar_t buffer[4096];
+  return std::wstring(buffer, InternalGetWindowText(window, buffer, 4096));
 }
 
 void Click(HWND parent, int controlId) {

@@ -44,14 +44,32 @@ class StubRun {
 
   bool WaitForExit(DWORD timeoutMs = kPatience) const;
   bool Running() const;
+  HANDLE MainThread() const { return thread_.get(); }
 
  private:
   win::UniqueKernelHandle process_;
+  win::UniqueKernelHandle thread_;
   DWORD processId_ = 0;
+};
+
+// The package's main thread held still for as long as this object lives: what its windows
+// show cannot change meanwhile, and input posted meanwhile is handled, in order, once it
+// runs again. Its windows' texts can then only be read as stored (StoredTextOf).
+class HeldStill {
+ public:
+  explicit HeldStill(const StubRun& run);
+  ~HeldStill();
+  HeldStill(const HeldStill&) = delete;
+  HeldStill& operator=(const HeldStill&) = delete;
+
+ private:
+  HANDLE thread_;
 };
 
 // The text of a window or control, asked of its own process.
 std::wstring TextOf(HWND window);
+// The text the system keeps with a window or control, read without asking its process.
+std::wstring StoredTextOf(HWND window);
 // Posts a button's click to its parent, as the button itself would.
 void Click(HWND parent, int controlId);
 // Selects the box's text and types text over it, one character at a time.

@@ -30,7 +30,8 @@ class PayloadFixture {
       : compressed_(std::move(compressed)),
         source_(compressed_),
         walk_(source_, catalogue_),
-        payload_{walk_, screen, stop, root.size() + 1} {
+        links_(root.size() + 1),
+        payload_{walk_, screen, stop, links_} {
     walk_.SetInputRefillHandler([this] { screen.RefreshAndPump(); });
     // The test double's cancel button needs an open progress window.
     screen.OpenProgress(L"", 0, stop);
@@ -52,6 +53,7 @@ class PayloadFixture {
     return c;
   }();
   PayloadWalk walk_;
+  FolderLinkGuard links_;
   RunPayload payload_;
 };
 
