@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "exit_status.h"
 #include "packer_error.h"
 
 namespace quillspan::packer {
@@ -65,6 +66,8 @@ const char kExtractHelp[] =
     "\n"
     "  --codepage N   página de código dos nomes (padrão 1252)\n"
     "  --help         mostra esta ajuda\n";
+
+HelpRequest Help(const char* text) { return HelpRequest{text + ExitStatusHelp()}; }
 
 int ParseNumber(const std::string& option, const std::string& text, int low, int high) {
   int value = 0;
@@ -143,7 +146,7 @@ Command ParsePack(const std::vector<std::string>& args) {
   a.Value({"--codepage"}, [&](const std::string& v) { o.codePage = ParseCodePage(v); });
   a.Value({"--stub"}, [&](const std::string& v) { o.stub = v; });
   const auto positional = a.Parse(args);
-  if (!positional) return HelpRequest{kPackHelp};
+  if (!positional) return Help(kPackHelp);
   ExpectPositional(*positional, 1, "a PASTA a empacotar");
   o.input = (*positional)[0];
   if (!haveOutput || o.output.empty()) throw UsageError("falta -o SAÍDA.exe");
@@ -161,7 +164,7 @@ Command ParseReader(const std::vector<std::string>& args, const char* help, std:
   Arguments a;
   a.Value({"--codepage"}, [&](const std::string& v) { o.codePage = ParseCodePage(v); });
   const auto positional = a.Parse(args);
-  if (!positional) return HelpRequest{help};
+  if (!positional) return Help(help);
   ExpectPositional(*positional, count, count == 1 ? "o PACOTE" : "o PACOTE e a PASTA");
   o.package = (*positional)[0];
   if constexpr (std::is_same_v<Options, ExtractOptions>) o.destination = (*positional)[1];
@@ -174,7 +177,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError("falta o comando (pack, list, verify ou extract)");
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (command == "--help" || command == "-h" || command == "help") return HelpRequest{kGeneralHelp};
+  if (command == "--help" || command == "-h" || command == "help") return Help(kGeneralHelp);
   if (command == "pack") return ParsePack(rest);
   if (command == "list") return ParseReader<ListOptions>(rest, kListHelp, 1);
   if (command == "verify") return ParseReader<VerifyOptions>(rest, kVerifyHelp, 1);

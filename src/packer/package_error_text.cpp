@@ -49,4 +49,8 @@ std::string PackageErrorText(const PackageError& error) {
   return error.what();
 }
 
+std::string PackageFailureText(const PackageError& error) {
+  return "o pacote está danificado: " + PackageErrorText(error);
+}
+
 }  // namespace quillspan::packer

@@ -52,31 +52,31 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage) {
     try {
       walk.WriteBody(advance);
     } catch (const PayloadCutOffError&) {
-      throw PackerError("os dados comprimidos acabam antes do fim de \"" +
-                        ShownFile(c, walk, codePage) + "\"");
+      throw DamagedPackageError("os dados comprimidos acabam antes do fim de \"" +
+                                ShownFile(c, walk, codePage) + "\"");
     } catch (const ZlibError& e) {
-      throw PackerError("dados comprimidos danificados em \"" + ShownFile(c, walk, codePage) +
-                        "\" (" + PackageErrorText(e) + ")");
+      throw DamagedPackageError("dados comprimidos danificados em \"" +
+                                ShownFile(c, walk, codePage) + "\" (" + PackageErrorText(e) + ")");
     }
   }
   try {
     walk.CheckEnd();
   } catch (const PayloadTooLongError&) {
-    throw PackerError("os dados comprimidos têm mais bytes do que o catálogo diz");
+    throw DamagedPackageError("os dados comprimidos têm mais bytes do que o catálogo diz");
   } catch (const ZlibError& e) {
-    throw PackerError("dados comprimidos danificados no fim (" + PackageErrorText(e) + ")");
+    throw DamagedPackageError("dados comprimidos danificados no fim (" + PackageErrorText(e) + ")");
   } catch (const PayloadCutOffError&) {
-    throw PackerError("os dados comprimidos acabam antes do seu fim");
+    throw DamagedPackageError("os dados comprimidos acabam antes do seu fim");
   }
   const std::int64_t end = h.DataStart + walk.CompressedLength();
   if (end > trailer || trailer - end >= kPackageAlignment ||
       !AllZero(package.source, end, trailer)) {
-    throw PackerError("os dados comprimidos terminam em " + Number(end) +
-                      ", mas o marcador final começa em " + Number(trailer));
+    throw DamagedPackageError("os dados comprimidos terminam em " + Number(end) +
+                              ", mas o marcador final começa em " + Number(trailer));
   }
   if (total != h.RequiredBytes) {
-    throw PackerError("o espaço necessário diz " + Number(h.RequiredBytes) +
-                      " bytes, mas os arquivos somam " + Number(total));
+    throw DamagedPackageError("o espaço necessário diz " + Number(h.RequiredBytes) +
+                              " bytes, mas os arquivos somam " + Number(total));
   }
 }
 
@@ -87,8 +87,9 @@ int RunVerify(const VerifyOptions& o) {
   const auto package = OpenPackage(PathFromUtf8(o.package));
   const PackageHeader& h = package->header;
   if (package->catalogueEnd != h.DataStart) {
-    throw PackerError("o último registro do catálogo termina em " + Number(package->catalogueEnd) +
-                      ", mas os dados começam em " + Number(h.DataStart));
+    throw DamagedPackageError("o último registro do catálogo termina em " +
+                              Number(package->catalogueEnd) + ", mas os dados começam em " +
+                              Number(h.DataStart));
   }
   CheckCatalogueIsSafe(package->catalogue, codePage);
   CheckPayload(*package, codePage);

@@ -358,13 +358,13 @@ TEST(Extract, NeverWritesThroughALinkInTheDestination) {
   std::filesystem::create_directories(temp / "fora");
   std::filesystem::create_directory_symlink(temp / "fora", temp / "destino/sub");
   const auto outcome = RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")});
-  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.exitCode, 4);  // the destination cannot be written as asked
   EXPECT_NE(outcome.err.find("é um link"), std::string::npos) << outcome.err;
   EXPECT_TRUE(std::filesystem::is_empty(temp / "fora"));
 
   std::filesystem::remove(temp / "destino/sub");
   std::filesystem::create_symlink(temp / "fora/alvo.txt", temp / "destino/a.txt");
-  EXPECT_EQ(RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")}).exitCode, 1);
+  EXPECT_EQ(RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")}).exitCode, 4);
   EXPECT_FALSE(std::filesystem::exists(temp / "fora/alvo.txt"));
 }
 #endif
