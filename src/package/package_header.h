@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "byte_source.h"
 
@@ -38,5 +39,8 @@ struct PackageHeader {
 // (HeaderOffset not in 1 .. TrailerStart - 1, DataStart before CatalogueStart or not before
 // the trailer) or bytes follow a certificate table, ReadError when the source fails.
 void ParsePackageHeader(ByteSource& source, PackageHeader& header);
+
+// Whether text is the header's tag word, "version" in any case.
+bool IsVersionTagText(std::string_view text);
 
 }  // namespace quillspan

@@ -1,5 +1,7 @@
 #include "package_reading.h"
 
+#include "package/errors.h"
+#include "package/package_recognition.h"
 #include "package/safe_names.h"
 #include "packer_error.h"
 
@@ -7,7 +9,12 @@ namespace quillspan::packer {
 
 std::unique_ptr<OpenedPackage> OpenPackageHeader(const std::filesystem::path& path) {
   auto package = std::make_unique<OpenedPackage>(path);
-  ParsePackageHeader(package->source, package->header);
+  try {
+    ParsePackageHeader(package->source, package->header);
+  } catch (const PackageError&) {
+    if (!CarriesPackageHeader(package->source)) throw NotAPackageError();
+    throw;
+  }
   return package;
 }
 

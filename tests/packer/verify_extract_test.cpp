@@ -198,10 +198,11 @@ TEST(BrokenPackages, EveryCommandRefusesThemClearly) {
     bool listSeesIt = true;
   };
   const Row rows[] = {
+      // Behind a stand-in stub, nothing but the trailer could mark these as packages.
       {"trailer pointing past the end", withTrailer(static_cast<std::int32_t>(good.size() + 10)),
-       "trailer points outside", ""},
-      {"header offset of 0", withTrailer(0), "trailer points outside", ""},
-      {"header offset negative", withTrailer(-1), "trailer points outside", ""},
+       "não é um pacote Quillspan", ""},
+      {"header offset of 0", withTrailer(0), "não é um pacote Quillspan", ""},
+      {"header offset negative", withTrailer(-1), "não é um pacote Quillspan", ""},
       {"data start before the catalogue start", withDataStart(good, catalogueStart - 1),
        "payload would begin inside the header", ""},
       {"data start behind the trailer", withDataStart(good, good.size() + 100),
