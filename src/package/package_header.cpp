@@ -54,6 +54,7 @@ std::int32_t ParseWithTrailerBefore(ByteSource& source, std::int64_t end, Packag
   const std::string folder = reader.Text();
   header.DefaultFolder = folder.size() > 1 ? folder.substr(1) : std::string();
   header.Title = reader.Text();
+  header.HeaderOffset = headerOffset;
   header.CatalogueStart = static_cast<std::int32_t>(package.Position());
   header.TrailerStart = trailerStart;
 

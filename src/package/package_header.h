@@ -24,6 +24,7 @@ struct PackageHeader {
   std::string LaunchName;           // relative to the destination root; empty: none
   std::string DefaultFolder;        // the stored text less its first character
   std::string Title;
+  std::int32_t HeaderOffset = 0;  // where the header begins, as the trailer says
   std::int32_t CatalogueStart = 0;
   // Where the trailer begins: the payload, with any padding behind its zlib stream, ends
   // here. Worked out from the end of the signed image, not from the file's size.
