@@ -65,6 +65,13 @@ class TruncatedPackageError : public PackageError {
   Region region_;
 };
 
+// Nothing in the file marks it as a package (package_recognition.h): it is some other file,
+// not a damaged package.
+class NotAPackageError : public PackageError {
+ public:
+  NotAPackageError() noexcept : PackageError("the file is not a package") {}
+};
+
 // The payload ended before a body was complete, or its zlib stream does not end.
 class PayloadCutOffError : public PackageError {
  public:

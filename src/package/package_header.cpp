@@ -10,15 +10,6 @@
 namespace quillspan {
 namespace {
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // Reads the package whose last byte lies just before `end`; returns its HeaderOffset.
 std::int32_t ParseWithTrailerBefore(ByteSource& source, std::int64_t end, PackageHeader& header) {
   if (end < static_cast<std::int64_t>(kTrailerSize)) {
@@ -45,7 +36,7 @@ std::int32_t ParseWithTrailerBefore(ByteSource& source, std::int64_t end, Packag
   if (reader.ReadUpTo(&first, 1) == 1 && first == kTagLength) {
     char tag[kTagLength];
     if (reader.ReadUpTo(tag, kTagLength) == kTagLength &&
-        EqualsIgnoringAsciiCase(std::string_view(tag, kTagLength), kVersionTag)) {
+        IsVersionTagText(std::string_view(tag, kTagLength))) {
       header.FormatVersion = reader.Byte();
       tagged = true;
     }
@@ -63,6 +54,7 @@ std::int32_t ParseWithTrailerBefore(ByteSource& source, std::int64_t end, Packag
   const std::string folder = reader.Text();
   header.DefaultFolder = folder.size() > 1 ? folder.substr(1) : std::string();
   header.Title = reader.Text();
+  header.HeaderOffset = headerOffset;
   header.CatalogueStart = static_cast<std::int32_t>(package.Position());
   header.TrailerStart = trailerStart;
 
@@ -92,6 +84,15 @@ int ZerosBefore(ByteSource& source, std::int64_t end) {
 }
 
 }  // namespace
+
+bool IsVersionTagText(std::string_view text) {
+  if (text.size() != kVersionTag.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    if (lower(text[i]) != kVersionTag[i]) return false;
+  }
+  return true;
+}
 
 void ParsePackageHeader(ByteSource& source, PackageHeader& header) {
   const SignedImageEnd image = FindSignedImageEnd(source);

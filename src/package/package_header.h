@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "byte_source.h"
 
@@ -23,6 +24,7 @@ struct PackageHeader {
   std::string LaunchName;           // relative to the destination root; empty: none
   std::string DefaultFolder;        // the stored text less its first character
   std::string Title;
+  std::int32_t HeaderOffset = 0;  // where the header begins, as the trailer says
   std::int32_t CatalogueStart = 0;
   // Where the trailer begins: the payload, with any padding behind its zlib stream, ends
   // here. Worked out from the end of the signed image, not from the file's size.
@@ -38,5 +40,8 @@ struct PackageHeader {
 // (HeaderOffset not in 1 .. TrailerStart - 1, DataStart before CatalogueStart or not before
 // the trailer) or bytes follow a certificate table, ReadError when the source fails.
 void ParsePackageHeader(ByteSource& source, PackageHeader& header);
+
+// Whether text is the header's tag word, "version" in any case.
+bool IsVersionTagText(std::string_view text);
 
 }  // namespace quillspan

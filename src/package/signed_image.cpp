@@ -135,4 +135,10 @@ SignedImageEnd FindSignedImageEnd(ByteSource& source) {
   return result;
 }
 
+std::int64_t FindSectionsEnd(ByteSource& source) {
+  HeaderBytes file(source);
+  PeFacts facts;
+  return ReadPeFacts(file, facts) ? facts.sectionsEnd : 0;
+}
+
 }  // namespace quillspan

@@ -26,4 +26,8 @@ struct SignedImageEnd {
 // end of the file: bytes behind a signature lie outside it and are never read as a package.
 SignedImageEnd FindSignedImageEnd(ByteSource& source);
 
+// Where the program image's sections end, as in SignedImageEnd, whatever follows them; 0
+// when source is no PE or its headers do not hold together. Throws only ReadError.
+std::int64_t FindSectionsEnd(ByteSource& source);
+
 }  // namespace quillspan

@@ -52,8 +52,8 @@ std::optional<std::string> Narrow(UINT page, const std::wstring& text) {
 
 CodePage::CodePage(unsigned number) : number_(number), converters_(std::make_unique<Converters>()) {
   if (!IsValidCodePage(number) || !Narrow(number, L"a")) {
-    throw PackerError("a página de código " + std::to_string(number) +
-                      " não é conhecida deste sistema");
+    throw UsageError("a página de código " + std::to_string(number) +
+                     " não é conhecida deste sistema");
   }
 }
 
@@ -126,8 +126,8 @@ struct CodePage::Converters {
 CodePage::CodePage(unsigned number)
     : number_(number), converters_(std::make_unique<Converters>(number)) {
   if (!converters_->encode.ok() || !converters_->decode.ok()) {
-    throw PackerError("a página de código " + std::to_string(number) +
-                      " não é conhecida deste sistema");
+    throw UsageError("a página de código " + std::to_string(number) +
+                     " não é conhecida deste sistema");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "exit_status.h"
 #include "packer_error.h"
 
 namespace quillspan::packer {
@@ -39,15 +40,20 @@ const char kPackHelp[] =
     "  --help                   mostra esta ajuda\n";
 
 const char kListHelp[] =
-    "uso: quillspan list PACOTE [--codepage N]\n"
+    "uso: quillspan list PACOTE [--codepage N] [--json]\n"
     "\n"
     "Mostra os campos do cabeçalho e o catálogo (pasta, nome, tamanho, data).\n"
     "\n"
     "  --codepage N   página de código dos nomes (padrão 1252)\n"
+    "  --json         escreve na saída padrão um só documento JSON, em UTF-8: os campos\n"
+    "                 do cabeçalho, as posições das partes do pacote, as pastas e, para\n"
+    "                 cada arquivo, pasta, nome, tamanho, data (ISO 8601, hora local; null\n"
+    "                 quando não é uma data válida) e o valor MS-DOS da data. Com um erro,\n"
+    "                 a saída padrão fica vazia e o motivo vai para a saída de erros.\n"
     "  --help         mostra esta ajuda\n";
 
 const char kVerifyHelp[] =
-    "uso: quillspan verify PACOTE [--codepage N]\n"
+    "uso: quillspan verify PACOTE [--codepage N] [--json]\n"
     "\n"
     "Lê o cabeçalho e o catálogo, descomprime todos os arquivos e confere que cada um vem\n"
     "inteiro, que os dados terminam exatamente antes do marcador final com a soma Adler-32\n"
@@ -55,6 +61,12 @@ const char kVerifyHelp[] =
     "certo e com 1 e o motivo quando não.\n"
     "\n"
     "  --codepage N   página de código dos nomes (padrão 1252)\n"
+    "  --json         escreve na saída padrão um só documento JSON, em UTF-8: o mesmo de\n"
+    "                 \"list --json\", com o resultado de cada arquivo (\"ok\"; \"error\" e o\n"
+    "                 motivo; \"unchecked\" depois de um erro) e o do pacote. Um pacote\n"
+    "                 danificado ainda sai com 1 e o motivo vai também para a saída de\n"
+    "                 erros; quando o cabeçalho ou o catálogo não podem ser lidos, ou a\n"
+    "                 leitura do arquivo falha, a saída padrão fica vazia.\n"
     "  --help         mostra esta ajuda\n";
 
 const char kExtractHelp[] =
@@ -65,6 +77,8 @@ const char kExtractHelp[] =
     "\n"
     "  --codepage N   página de código dos nomes (padrão 1252)\n"
     "  --help         mostra esta ajuda\n";
+
+HelpRequest Help(const char* text) { return HelpRequest{text + ExitStatusHelp()}; }
 
 int ParseNumber(const std::string& option, const std::string& text, int low, int high) {
   int value = 0;
@@ -143,7 +157,7 @@ Command ParsePack(const std::vector<std::string>& args) {
   a.Value({"--codepage"}, [&](const std::string& v) { o.codePage = ParseCodePage(v); });
   a.Value({"--stub"}, [&](const std::string& v) { o.stub = v; });
   const auto positional = a.Parse(args);
-  if (!positional) return HelpRequest{kPackHelp};
+  if (!positional) return Help(kPackHelp);
   ExpectPositional(*positional, 1, "a PASTA a empacotar");
   o.input = (*positional)[0];
   if (!haveOutput || o.output.empty()) throw UsageError("falta -o SAÍDA.exe");
@@ -160,8 +174,9 @@ Command ParseReader(const std::vector<std::string>& args, const char* help, std:
   Options o;
   Arguments a;
   a.Value({"--codepage"}, [&](const std::string& v) { o.codePage = ParseCodePage(v); });
+  if constexpr (requires { o.json; }) a.Flag("--json", [&] { o.json = true; });
   const auto positional = a.Parse(args);
-  if (!positional) return HelpRequest{help};
+  if (!positional) return Help(help);
   ExpectPositional(*positional, count, count == 1 ? "o PACOTE" : "o PACOTE e a PASTA");
   o.package = (*positional)[0];
   if constexpr (std::is_same_v<Options, ExtractOptions>) o.destination = (*positional)[1];
@@ -174,7 +189,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError("falta o comando (pack, list, verify ou extract)");
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (command == "--help" || command == "-h" || command == "help") return HelpRequest{kGeneralHelp};
+  if (command == "--help" || command == "-h" || command == "help") return Help(kGeneralHelp);
   if (command == "pack") return ParsePack(rest);
   if (command == "list") return ParseReader<ListOptions>(rest, kListHelp, 1);
   if (command == "verify") return ParseReader<VerifyOptions>(rest, kVerifyHelp, 1);

@@ -22,11 +22,13 @@ struct PackOptions {
 struct ListOptions {
   std::string package;
   unsigned codePage = 1252;
+  bool json = false;  // one JSON document on stdout instead of the text listing
 };
 
 struct VerifyOptions {
   std::string package;
   unsigned codePage = 1252;
+  bool json = false;
 };
 
 struct ExtractOptions {

@@ -1,5 +1,5 @@
 #pragma once
-// The four subcommands. Each returns the exit code, prints its results on stdout and
+// The four subcommands. Each returns the exit status, prints its results on stdout and
 // throws PackerError (or a package error) for the caller to report.
 #include "command_line.h"
 
@@ -11,7 +11,7 @@ int RunVerify(const VerifyOptions& options);
 int RunExtract(const ExtractOptions& options);
 
 // The whole program: parses args (without the program name), runs the command, reports
-// failures on stderr as one line. 0 success, 1 failure or a fault found, 2 bad usage.
+// failures on stderr as one line, and returns the exit status of exit_status.h.
 int RunCommandLine(const std::vector<std::string>& args);
 
 }  // namespace quillspan::packer

@@ -37,7 +37,7 @@ void CheckNoLinkOnTheWay(const std::filesystem::path& root, const std::filesyste
   for (const auto& part : path.lexically_relative(root)) {
     walked /= part;
     if (IsLink(walked)) {
-      throw PackerError("\"" + Utf8FromPath(walked) + "\" é um link; nada é gravado através dele");
+      throw OutputError("\"" + Utf8FromPath(walked) + "\" é um link; nada é gravado através dele");
     }
   }
 }
@@ -80,7 +80,7 @@ class Extractor {
 
  private:
   [[noreturn]] static void Fail(const std::string& what, const std::filesystem::path& path) {
-    throw PackerError(what + " \"" + Utf8FromPath(path) + "\"");
+    throw OutputError(what + " \"" + Utf8FromPath(path) + "\"");
   }
 
   void WriteFile(PayloadWalk& walk, const std::filesystem::path& target, ProgressBar& bar) {
@@ -105,9 +105,10 @@ class Extractor {
         out.close();
         std::filesystem::remove(target, error);  // a partial body is no use to anyone
         const bool cut = dynamic_cast<const PayloadCutOffError*>(&e) != nullptr;
-        throw PackerError(std::string(cut ? "o pacote está truncado" : "o pacote está danificado") +
-                          ": \"" + Utf8FromPath(target.lexically_relative(root_)) +
-                          "\" ficou incompleto (" + PackageErrorText(e) + ")");
+        throw DamagedPackageError(
+            std::string(cut ? "o pacote está truncado" : "o pacote está danificado") + ": \"" +
+            Utf8FromPath(target.lexically_relative(root_)) + "\" ficou incompleto (" +
+            PackageErrorText(e) + ")");
       }
     }
     if (!SetFileDosTime(target, entry.DosTime)) {
@@ -122,11 +123,11 @@ class Extractor {
     try {
       walk.CheckEnd();
     } catch (const PayloadTooLongError&) {
-      throw PackerError("o pacote está danificado: há mais dados do que o catálogo diz");
+      throw DamagedPackageError("o pacote está danificado: há mais dados do que o catálogo diz");
     } catch (const ZlibError& e) {
-      throw PackerError("o pacote está danificado (" + PackageErrorText(e) + ")");
+      throw DamagedPackageError("o pacote está danificado (" + PackageErrorText(e) + ")");
     } catch (const PayloadCutOffError&) {
-      throw PackerError("o pacote está truncado: os dados comprimidos não terminam");
+      throw DamagedPackageError("o pacote está truncado: os dados comprimidos não terminam");
     }
   }
 
@@ -146,7 +147,7 @@ int RunExtract(const ExtractOptions& o) {
   std::error_code error;
   std::filesystem::create_directories(root, error);
   if (error || !std::filesystem::is_directory(root, error)) {
-    throw PackerError("não foi possível criar a pasta de destino \"" + o.destination + "\"");
+    throw OutputError("não foi possível criar a pasta de destino \"" + o.destination + "\"");
   }
   const std::size_t count = Extractor(*package, codePage, root).Run();
   std::printf("%zu arquivos extraídos em %s\n", count, o.destination.c_str());

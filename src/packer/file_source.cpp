@@ -9,12 +9,12 @@ namespace quillspan::packer {
 FileSource::FileSource(const std::filesystem::path& path) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) {
-    throw PackerError("\"" + Utf8FromPath(path) + "\" é uma pasta, não um pacote");
+    throw InputError("\"" + Utf8FromPath(path) + "\" é uma pasta, não um pacote");
   }
   file_.open(path, std::ios::binary);
   const auto size = std::filesystem::file_size(path, error);
   if (!file_ || error) {
-    throw PackerError("não foi possível abrir \"" + Utf8FromPath(path) + "\"");
+    throw InputError("não foi possível abrir \"" + Utf8FromPath(path) + "\"");
   }
   size_ = static_cast<std::int64_t>(size);
 }

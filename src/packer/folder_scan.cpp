@@ -44,9 +44,9 @@ class Scanner {
       const std::string childEncoded =
           (encoded.empty() ? std::string() : encoded + "\\") + Encode(e.name, childShown);
       if (childEncoded.size() > kMaxTextLength) {
-        throw PackerError("o caminho da pasta " + Quoted(childShown) +
-                          " passa de 255 bytes na página de código " +
-                          std::to_string(codePage_.Number()));
+        throw InputError("o caminho da pasta " + Quoted(childShown) +
+                         " passa de 255 bytes na página de código " +
+                         std::to_string(codePage_.Number()));
       }
       Folder(e.path, childShown, childEncoded);
     }
@@ -67,23 +67,23 @@ class Scanner {
       e.name = Utf8FromPath(e.path.filename());
       const std::string entryShown = Join(shown, e.name);
       if (IsLink(e.path)) {
-        throw PackerError("links simbólicos não são empacotados: " + Quoted(entryShown));
+        throw InputError("links simbólicos não são empacotados: " + Quoted(entryShown));
       }
       std::error_code kindError;
       const auto status = std::filesystem::status(e.path, kindError);
       if (status.type() == std::filesystem::file_type::directory) {
         e.folder = true;
       } else if (status.type() != std::filesystem::file_type::regular) {
-        throw PackerError("não é um arquivo nem uma pasta: " + Quoted(entryShown));
+        throw InputError("não é um arquivo nem uma pasta: " + Quoted(entryShown));
       }
       if (!IsSafeFileName<char>(e.name)) {
-        throw PackerError("o Windows não aceita o nome " + Quoted(entryShown));
+        throw InputError("o Windows não aceita o nome " + Quoted(entryShown));
       }
       entries.push_back(std::move(e));
     }
     if (error) {
-      throw PackerError("não foi possível ler a pasta " +
-                        Quoted(shown.empty() ? Utf8FromPath(dir) : shown) + ": " + error.message());
+      throw InputError("não foi possível ler a pasta " +
+                       Quoted(shown.empty() ? Utf8FromPath(dir) : shown) + ": " + error.message());
     }
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
@@ -96,9 +96,9 @@ class Scanner {
     for (const Entry& e : entries) {
       auto [it, added] = seen.emplace(CaseKey(e.name), &e);
       if (!added) {
-        throw PackerError("os nomes " + Quoted(Join(shown, it->second->name)) + " e " +
-                          Quoted(Join(shown, e.name)) +
-                          " diferem só em maiúsculas e minúsculas e colidiriam no Windows");
+        throw InputError("os nomes " + Quoted(Join(shown, it->second->name)) + " e " +
+                         Quoted(Join(shown, e.name)) +
+                         " diferem só em maiúsculas e minúsculas e colidiriam no Windows");
       }
     }
   }
@@ -106,12 +106,12 @@ class Scanner {
   std::string Encode(const std::string& name, const std::string& shown) {
     auto encoded = codePage_.Encode(name);
     if (!encoded) {
-      throw PackerError("o nome " + Quoted(shown) + " não pode ser escrito na página de código " +
-                        std::to_string(codePage_.Number()));
+      throw InputError("o nome " + Quoted(shown) + " não pode ser escrito na página de código " +
+                       std::to_string(codePage_.Number()));
     }
     if (encoded->size() > kMaxTextLength) {
-      throw PackerError("o nome " + Quoted(shown) + " passa de 255 bytes na página de código " +
-                        std::to_string(codePage_.Number()));
+      throw InputError("o nome " + Quoted(shown) + " passa de 255 bytes na página de código " +
+                       std::to_string(codePage_.Number()));
     }
     return *encoded;
   }
@@ -125,7 +125,7 @@ class Scanner {
     const auto size = std::filesystem::file_size(e.path, error);
     // Find unreadable files now, before anything is written.
     if (error || !std::ifstream(e.path, std::ios::binary)) {
-      throw PackerError("não foi possível ler o arquivo " + Quoted(shown));
+      throw InputError("não foi possível ler o arquivo " + Quoted(shown));
     }
     f.size = static_cast<std::int64_t>(size);
     f.age = DosTimeOfFile(e.path);
@@ -143,10 +143,10 @@ class Scanner {
 ScannedTree ScanFolder(const std::filesystem::path& root, CodePage& codePage) {
   std::error_code error;
   if (!std::filesystem::exists(root, error)) {
-    throw PackerError("a pasta de entrada " + Quoted(Utf8FromPath(root)) + " não existe");
+    throw InputError("a pasta de entrada " + Quoted(Utf8FromPath(root)) + " não existe");
   }
   if (!std::filesystem::is_directory(root, error)) {
-    throw PackerError(Quoted(Utf8FromPath(root)) + " não é uma pasta");
+    throw InputError(Quoted(Utf8FromPath(root)) + " não é uma pasta");
   }
   ScannedTree tree;
   Scanner(codePage, tree).Folder(root, "", "");

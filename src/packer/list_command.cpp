@@ -5,6 +5,7 @@
 #include "package/dos_time.h"
 #include "package/format.h"
 #include "package/path_text.h"
+#include "package_json.h"
 #include "package_reading.h"
 #include "utf8_path.h"
 
@@ -19,6 +20,39 @@ std::string DateText(std::int32_t age) {
   return text;
 }
 
+// The catalogue is walked once for the folders and once for the files, so that the
+// document, like the text listing, needs memory of one record.
+void ListAsJson(OpenedPackage& package, CodePage& codePage, const std::string& path,
+                std::int64_t catalogueEnd) {
+  const PackageHeader& h = package.header;
+  JsonWriter json = StdoutJsonWriter();
+  BeginPackageDocument(json, path, codePage, h, catalogueEnd);
+  json.Key("folders");
+  json.BeginArray();
+  WalkCatalogueRecords(package.source, h, [&](const CatalogueRecord& record) {
+    if (record.tag == kFolderRecord) json.String(ShownFolder(codePage, record.text));
+    return true;
+  });
+  json.EndArray();
+
+  json.Key("files");
+  json.BeginArray();
+  std::string folder;  // the root's is empty
+  WalkCatalogueRecords(package.source, h, [&](const CatalogueRecord& record) {
+    if (record.tag == kFolderRecord) {
+      folder = ShownFolder(codePage, record.text);
+    } else {
+      json.BeginObject();
+      WriteFileFields(json, codePage, folder, record.text, record.size, record.age);
+      json.EndObject();
+    }
+    return true;
+  });
+  json.EndArray();
+  json.EndObject();
+  json.Finish();
+}
+
 }  // namespace
 
 int RunList(const ListOptions& o) {
@@ -30,6 +64,10 @@ int RunList(const ListOptions& o) {
   const PackageHeader& h = package->header;
   WalkCatalogueRecords(package->source, h, [](const CatalogueRecord&) { return true; });
   const std::int64_t catalogueEnd = package->source.Position();
+  if (o.json) {
+    ListAsJson(*package, codePage, o.package, catalogueEnd);
+    return 0;
+  }
   const std::string program =
       h.ProgramFieldIsNono ? "(nenhum)" : "\"" + Shown(codePage, h.LaunchName) + "\"";
 

@@ -22,14 +22,14 @@ namespace {
 std::string EncodeText(CodePage& codePage, const std::string& text, const char* what) {
   auto encoded = codePage.Encode(text);
   if (!encoded) {
-    throw PackerError(std::string(what) + " \"" + text +
-                      "\" não pode ser escrito na página de código " +
-                      std::to_string(codePage.Number()));
+    throw InputError(std::string(what) + " \"" + text +
+                     "\" não pode ser escrito na página de código " +
+                     std::to_string(codePage.Number()));
   }
   if (encoded->size() > kMaxTextLength) {
-    throw PackerError(std::string(what) + " \"" + text +
-                      "\" passa de 255 bytes na página de código " +
-                      std::to_string(codePage.Number()));
+    throw InputError(std::string(what) + " \"" + text +
+                     "\" passa de 255 bytes na página de código " +
+                     std::to_string(codePage.Number()));
   }
   return *encoded;
 }
@@ -48,7 +48,7 @@ std::string ProgramPath(const ScannedTree& tree, CodePage& codePage, const std::
       }
     }
   }
-  throw PackerError("--run \"" + run + "\" não é um arquivo da pasta de entrada");
+  throw InputError("--run \"" + run + "\" não é um arquivo da pasta de entrada");
 }
 
 // The package must not be written into the folder being packed: it would pack itself,
@@ -69,8 +69,8 @@ void CheckOutputOutsideInput(const std::filesystem::path& input,
 #endif
   }
   if (r == root.end() || (std::next(r) == root.end() && r->empty())) {
-    throw PackerError("o arquivo de saída \"" + Utf8FromPath(output) +
-                      "\" fica dentro da pasta de entrada");
+    throw UsageError("o arquivo de saída \"" + Utf8FromPath(output) +
+                     "\" fica dentro da pasta de entrada");
   }
 }
 
@@ -81,7 +81,7 @@ std::string ReadStub(const std::optional<std::string>& path) {
   if (in) bytes << in.rdbuf();
   const std::string stub = bytes.str();
   if (!in || stub.empty()) {
-    throw PackerError("não foi possível ler o extrator \"" + *path + "\"");
+    throw InputError("não foi possível ler o extrator \"" + *path + "\"");
   }
   return stub;
 }
@@ -97,7 +97,7 @@ int RunPack(const PackOptions& o) {
   CheckOutputOutsideInput(input, output);
   std::error_code error;
   if (std::filesystem::is_directory(output, error)) {
-    throw PackerError("a saída \"" + o.output + "\" é uma pasta");
+    throw OutputError("a saída \"" + o.output + "\" é uma pasta");
   }
 
   PackageTexts texts;

@@ -15,14 +15,14 @@ constexpr std::size_t kReadSize = 1 << 16;
 void DeflateFile(const ScannedFile& file, Deflater& deflater, TemporaryOutput& out,
                  const std::function<void(std::int64_t)>& onBodyBytes) {
   std::ifstream in(file.source, std::ios::binary);
-  if (!in) throw PackerError("não foi possível ler o arquivo \"" + file.shownPath + "\"");
+  if (!in) throw InputError("não foi possível ler o arquivo \"" + file.shownPath + "\"");
   std::vector<char> buffer(kReadSize);
   std::string compressed;
   std::int64_t total = 0;
   for (;;) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     const auto got = static_cast<std::size_t>(in.gcount());
-    if (in.bad()) throw PackerError("não foi possível ler o arquivo \"" + file.shownPath + "\"");
+    if (in.bad()) throw InputError("não foi possível ler o arquivo \"" + file.shownPath + "\"");
     if (got == 0) break;
     total += static_cast<std::int64_t>(got);
     // The catalogue already holds the size; a body of any other length would shift
@@ -35,7 +35,7 @@ void DeflateFile(const ScannedFile& file, Deflater& deflater, TemporaryOutput& o
     if (onBodyBytes) onBodyBytes(static_cast<std::int64_t>(got));
   }
   if (total != file.size) {
-    throw PackerError("o arquivo \"" + file.shownPath + "\" mudou durante o empacotamento");
+    throw InputError("o arquivo \"" + file.shownPath + "\" mudou durante o empacotamento");
   }
 }
 

@@ -38,6 +38,7 @@ std::string ZlibText(const ZlibError& error) {
 }  // namespace
 
 std::string PackageErrorText(const PackageError& error) {
+  if (dynamic_cast<const NotAPackageError*>(&error)) return "o arquivo não é um pacote Quillspan";
   if (const auto* e = dynamic_cast<const TruncatedPackageError*>(&error)) return TruncatedText(*e);
   if (const auto* e = dynamic_cast<const ZlibError*>(&error)) return ZlibText(*e);
   if (dynamic_cast<const PayloadCutOffError*>(&error))
@@ -47,6 +48,11 @@ std::string PackageErrorText(const PackageError& error) {
   }
   if (dynamic_cast<const TextTooLongError*>(&error)) return "um texto passa de 255 bytes";
   return error.what();
+}
+
+std::string PackageFailureText(const PackageError& error) {
+  if (dynamic_cast<const NotAPackageError*>(&error)) return PackageErrorText(error);
+  return "o pacote está danificado: " + PackageErrorText(error);
 }
 
 }  // namespace quillspan::packer

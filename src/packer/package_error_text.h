@@ -9,4 +9,7 @@ namespace quillspan::packer {
 
 std::string PackageErrorText(const PackageError& error);
 
+// The whole line the packer reports when a package error ends a command.
+std::string PackageFailureText(const PackageError& error);
+
 }  // namespace quillspan::packer

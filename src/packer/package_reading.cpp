@@ -1,5 +1,7 @@
 #include "package_reading.h"
 
+#include "package/errors.h"
+#include "package/package_recognition.h"
 #include "package/safe_names.h"
 #include "packer_error.h"
 
@@ -7,7 +9,12 @@ namespace quillspan::packer {
 
 std::unique_ptr<OpenedPackage> OpenPackageHeader(const std::filesystem::path& path) {
   auto package = std::make_unique<OpenedPackage>(path);
-  ParsePackageHeader(package->source, package->header);
+  try {
+    ParsePackageHeader(package->source, package->header);
+  } catch (const PackageError&) {
+    if (!CarriesPackageHeader(package->source)) throw NotAPackageError();
+    throw;
+  }
   return package;
 }
 
@@ -26,23 +33,24 @@ void CheckCatalogueIsSafe(const Catalogue& catalogue, CodePage& codePage) {
   auto decoded = [&](const std::string& text) {
     auto utf8 = codePage.Decode(text);
     if (!utf8) {
-      throw PackerError("o catálogo tem um nome que não existe na página de código " +
-                        std::to_string(codePage.Number()) + ": \"" + Shown(codePage, text) + "\"");
+      throw DamagedPackageError("o catálogo tem um nome que não existe na página de código " +
+                                std::to_string(codePage.Number()) + ": \"" + Shown(codePage, text) +
+                                "\"");
     }
     return *utf8;
   };
   for (std::size_t folder = 0; folder < catalogue.Folders.size(); ++folder) {
     const std::string path = decoded(catalogue.Folders[folder]);
     if (!IsSafeFolderPath<char>(path)) {
-      throw PackerError("o catálogo tem uma pasta que sairia do destino: \"" + path + "\"");
+      throw DamagedPackageError("o catálogo tem uma pasta que sairia do destino: \"" + path + "\"");
     }
     if (folder >= catalogue.Files.size()) continue;
     const FileList& files = catalogue.Files[folder];
     for (std::size_t i = 0; i < files.Count(); ++i) {
       const std::string name = decoded(files[i].Name);
       if (!IsSafeFileName<char>(name)) {
-        throw PackerError("o catálogo tem um nome de arquivo que sairia do destino: \"" + path +
-                          name + "\"");
+        throw DamagedPackageError("o catálogo tem um nome de arquivo que sairia do destino: \"" +
+                                  path + name + "\"");
       }
     }
   }

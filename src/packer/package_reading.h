@@ -20,7 +20,8 @@ struct OpenedPackage {
   std::int64_t catalogueEnd = 0;  // where the last record ended
 };
 
-// Throws PackerError when the file cannot be opened, a package error when it is cut off.
+// Throws PackerError when the file cannot be opened, NotAPackageError when nothing in it
+// marks it as a package, another package error when it is damaged.
 std::unique_ptr<OpenedPackage> OpenPackage(const std::filesystem::path& path);
 
 // The header alone, for a reader that walks the catalogue itself; catalogue stays empty.

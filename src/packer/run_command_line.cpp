@@ -2,6 +2,7 @@
 #include <new>
 
 #include "commands.h"
+#include "exit_status.h"
 #include "package/errors.h"
 #include "package_error_text.h"
 #include "packer_error.h"
@@ -16,10 +17,27 @@ struct Overloaded : Handlers... {
 template <class... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
-int Report(const std::string& message) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "quillspan: %s\n", message.c_str());
-  return 1;
+struct ReportedFailure {
+  Failure failure;
+  std::string message;
+};
+
+// The exception being handled, as the kind of failure it is and its one line for the user.
+// Only errors of our own say what they are; anything else is a fault of ours.
+ReportedFailure CurrentFailure() {
+  try {
+    throw;
+  } catch (const PackerError& e) {
+    return {e.GetFailure(), e.what()};
+  } catch (const PackageError& e) {
+    return {Failure::DamagedPackage, PackageFailureText(e)};
+  } catch (const ReadError& e) {
+    return {Failure::Input, std::string("erro de leitura: ") + e.what()};
+  } catch (const std::bad_alloc&) {
+    return {Failure::Internal, "memória insuficiente"};
+  } catch (const std::exception& e) {
+    return {Failure::Internal, e.what()};
+  }
 }
 
 }  // namespace
@@ -30,7 +48,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
     return std::visit(Overloaded{
                           [](const HelpRequest& help) {
                             std::fputs(help.text.c_str(), stdout);
-                            return 0;
+                            return kExitSuccess;
                           },
                           [](const PackOptions& o) { return RunPack(o); },
                           [](const ListOptions& o) { return RunList(o); },
@@ -38,20 +56,14 @@ int RunCommandLine(const std::vector<std::string>& args) {
                           [](const ExtractOptions& o) { return RunExtract(o); },
                       },
                       command);
-  } catch (const UsageError& e) {
-    Report(e.what());
-    std::fputs("Use \"quillspan --help\" para ver os comandos.\n", stderr);
-    return 2;
-  } catch (const PackerError& e) {
-    return Report(e.what());
-  } catch (const PackageError& e) {
-    return Report("o pacote está danificado: " + PackageErrorText(e));
-  } catch (const ReadError& e) {
-    return Report(std::string("erro de leitura: ") + e.what());
-  } catch (const std::bad_alloc&) {
-    return Report("memória insuficiente");
-  } catch (const std::exception& e) {
-    return Report(e.what());
+  } catch (...) {
+    const ReportedFailure failure = CurrentFailure();
+    std::fflush(stdout);
+    std::fprintf(stderr, "quillspan: %s\n", failure.message.c_str());
+    if (failure.failure == Failure::Usage) {
+      std::fputs("Use \"quillspan --help\" para ver os comandos.\n", stderr);
+    }
+    return ExitStatusFor(failure.failure);
   }
 }
 

@@ -11,15 +11,15 @@ bool FitsInPackage(std::int64_t bytes) { return bytes >= 0 && bytes <= kMaxPacka
 
 void CheckTotalOfBodies(std::int64_t total) {
   if (!FitsInPackage(total)) {
-    throw PackerError("os arquivos somam " + std::to_string(total) +
-                      " bytes; um pacote guarda menos de 2 GiB");
+    throw InputError("os arquivos somam " + std::to_string(total) +
+                     " bytes; um pacote guarda menos de 2 GiB");
   }
 }
 
 void CheckPackageSize(std::int64_t size) {
   if (!FitsInPackage(size)) {
-    throw PackerError("o pacote chegaria a " + std::to_string(size) +
-                      " bytes; um pacote fica abaixo de 2 GiB");
+    throw InputError("o pacote chegaria a " + std::to_string(size) +
+                     " bytes; um pacote fica abaixo de 2 GiB");
   }
 }
 

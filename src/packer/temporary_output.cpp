@@ -37,7 +37,7 @@ std::filesystem::path TemporaryName(const std::filesystem::path& target, int att
 }
 
 [[noreturn]] void Fail(const std::string& what, const std::filesystem::path& path) {
-  throw PackerError(what + " \"" + Utf8FromPath(path) + "\"");
+  throw OutputError(what + " \"" + Utf8FromPath(path) + "\"");
 }
 
 }  // namespace

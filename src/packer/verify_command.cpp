@@ -5,8 +5,9 @@
 #include "package/errors.h"
 #include "package/format.h"
 #include "package/payload_walk.h"
-#include "package_error_text.h"
 #include "package/record_reader.h"
+#include "package_error_text.h"
+#include "package_json.h"
 #include "package_reading.h"
 #include "packer_error.h"
 #include "progress_bar.h"
@@ -30,9 +31,16 @@ bool AllZero(ByteSource& source, std::int64_t from, std::int64_t to) {
   return std::all_of(bytes, bytes + count, [](char c) { return c == 0; });
 }
 
+// How far the checks got: a failure inside a body belongs to file number filesChecked, in
+// catalogue order.
+struct Progress {
+  std::size_t filesChecked = 0;
+  bool insideBody = false;
+};
+
 // Every body must come out whole, then the zlib stream must end (its Adler-32 checked)
 // where the trailer begins, or before it with nothing but the packer's zero padding between.
-void CheckPayload(OpenedPackage& package, CodePage& codePage) {
+void CheckPayload(OpenedPackage& package, CodePage& codePage, Progress& progress) {
   const PackageHeader& h = package.header;
   const Catalogue& c = package.catalogue;
   std::int64_t total = 0;
@@ -49,35 +57,88 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage) {
     bar.Advance(static_cast<std::int64_t>(n));
   };
   while (walk.NextFile()) {
+    progress.insideBody = true;
     try {
       walk.WriteBody(advance);
     } catch (const PayloadCutOffError&) {
-      throw PackerError("os dados comprimidos acabam antes do fim de \"" +
-                        ShownFile(c, walk, codePage) + "\"");
+      throw DamagedPackageError("os dados comprimidos acabam antes do fim de \"" +
+                                ShownFile(c, walk, codePage) + "\"");
     } catch (const ZlibError& e) {
-      throw PackerError("dados comprimidos danificados em \"" + ShownFile(c, walk, codePage) +
-                        "\" (" + PackageErrorText(e) + ")");
+      throw DamagedPackageError("dados comprimidos danificados em \"" +
+                                ShownFile(c, walk, codePage) + "\" (" + PackageErrorText(e) + ")");
     }
+    progress.insideBody = false;
+    ++progress.filesChecked;
   }
   try {
     walk.CheckEnd();
   } catch (const PayloadTooLongError&) {
-    throw PackerError("os dados comprimidos têm mais bytes do que o catálogo diz");
+    throw DamagedPackageError("os dados comprimidos têm mais bytes do que o catálogo diz");
   } catch (const ZlibError& e) {
-    throw PackerError("dados comprimidos danificados no fim (" + PackageErrorText(e) + ")");
+    throw DamagedPackageError("dados comprimidos danificados no fim (" + PackageErrorText(e) + ")");
   } catch (const PayloadCutOffError&) {
-    throw PackerError("os dados comprimidos acabam antes do seu fim");
+    throw DamagedPackageError("os dados comprimidos acabam antes do seu fim");
   }
   const std::int64_t end = h.DataStart + walk.CompressedLength();
   if (end > trailer || trailer - end >= kPackageAlignment ||
       !AllZero(package.source, end, trailer)) {
-    throw PackerError("os dados comprimidos terminam em " + Number(end) +
-                      ", mas o marcador final começa em " + Number(trailer));
+    throw DamagedPackageError("os dados comprimidos terminam em " + Number(end) +
+                              ", mas o marcador final começa em " + Number(trailer));
   }
   if (total != h.RequiredBytes) {
-    throw PackerError("o espaço necessário diz " + Number(h.RequiredBytes) +
-                      " bytes, mas os arquivos somam " + Number(total));
+    throw DamagedPackageError("o espaço necessário diz " + Number(h.RequiredBytes) +
+                              " bytes, mas os arquivos somam " + Number(total));
   }
+}
+
+void CheckPackage(OpenedPackage& package, CodePage& codePage, Progress& progress) {
+  const PackageHeader& h = package.header;
+  if (package.catalogueEnd != h.DataStart) {
+    throw DamagedPackageError("o último registro do catálogo termina em " +
+                              Number(package.catalogueEnd) + ", mas os dados começam em " +
+                              Number(h.DataStart));
+  }
+  CheckCatalogueIsSafe(package.catalogue, codePage);
+  CheckPayload(package, codePage, progress);
+}
+
+// error: what ended the checks; nothing when the package is whole.
+void VerifyAsJson(const OpenedPackage& package, CodePage& codePage, const std::string& path,
+                  const Progress& progress, const std::optional<std::string>& error) {
+  const Catalogue& c = package.catalogue;
+  JsonWriter json = StdoutJsonWriter();
+  BeginPackageDocument(json, path, codePage, package.header, package.catalogueEnd);
+  json.Key("folders");
+  json.BeginArray();
+  for (std::size_t i = 1; i < c.Folders.size(); ++i)
+    json.String(ShownFolder(codePage, c.Folders[i]));
+  json.EndArray();
+
+  json.Key("files");
+  json.BeginArray();
+  std::size_t number = 0;
+  for (std::size_t folder = 0; folder < c.Files.size(); ++folder) {
+    const std::string shownFolder = ShownFolder(codePage, c.Folders[folder]);
+    for (std::size_t i = 0; i < c.Files[folder].Count(); ++i, ++number) {
+      const CatalogueEntry& file = c.Files[folder][i];
+      json.BeginObject();
+      WriteFileFields(json, codePage, shownFolder, file.Name, file.Size, file.DosTime);
+      if (number < progress.filesChecked) {
+        json.Field("result", "ok");
+      } else if (number == progress.filesChecked && progress.insideBody && error) {
+        json.Field("result", "error");
+        json.Field("error", *error);
+      } else {
+        json.Field("result", "unchecked");
+      }
+      json.EndObject();
+    }
+  }
+  json.EndArray();
+  json.Field("result", error ? "error" : "ok");
+  if (error) json.Field("error", *error);
+  json.EndObject();
+  json.Finish();
 }
 
 }  // namespace
@@ -85,18 +146,29 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage) {
 int RunVerify(const VerifyOptions& o) {
   CodePage codePage(o.codePage);
   const auto package = OpenPackage(PathFromUtf8(o.package));
-  const PackageHeader& h = package->header;
-  if (package->catalogueEnd != h.DataStart) {
-    throw PackerError("o último registro do catálogo termina em " + Number(package->catalogueEnd) +
-                      ", mas os dados começam em " + Number(h.DataStart));
+  Progress progress;
+  if (o.json) {
+    // A damaged package still gets its document, the error in it; the error then goes on to
+    // stderr and the exit status like any other.
+    try {
+      CheckPackage(*package, codePage, progress);
+    } catch (const DamagedPackageError& e) {
+      VerifyAsJson(*package, codePage, o.package, progress, std::string(e.what()));
+      throw;
+    } catch (const PackageError& e) {
+      VerifyAsJson(*package, codePage, o.package, progress, PackageFailureText(e));
+      throw;
+    }
+    VerifyAsJson(*package, codePage, o.package, progress, std::nullopt);
+    return 0;
   }
-  CheckCatalogueIsSafe(package->catalogue, codePage);
-  CheckPayload(*package, codePage);
 
+  CheckPackage(*package, codePage, progress);
   std::size_t files = 0;
   for (const FileList& list : package->catalogue.Files) files += list.Count();
   std::printf("%s: ok, %zu arquivos, %zu pastas, %ld bytes\n", o.package.c_str(), files,
-              package->catalogue.Folders.size() - 1, static_cast<long>(h.RequiredBytes));
+              package->catalogue.Folders.size() - 1,
+              static_cast<long>(package->header.RequiredBytes));
   return 0;
 }
 

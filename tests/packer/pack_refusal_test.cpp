@@ -20,6 +20,7 @@ using test::WriteBytes;
 
 struct RefusalCase {
   const char* what;
+  int status;                                      // the exit status
   std::function<void(const TempFolder&)> prepare;  // makes temp/in
   std::vector<std::string> extra;                  // options after the defaults
   std::string message;                             // part of the one line on stderr
@@ -30,21 +31,25 @@ struct RefusalCase {
 std::vector<RefusalCase> Cases() {
   auto plain = [](const TempFolder& t) { WriteBytes(t / "in/a.txt", "a"); };
   std::vector<RefusalCase> cases = {
-      {"missing input", [](const TempFolder&) {}, {}, "não existe"},
+      {"missing input", 3, [](const TempFolder&) {}, {}, "não existe"},
       {"input is a file",
+       3,
        [](const TempFolder& t) { WriteBytes(t / "in", "x"); },
        {},
        "não é uma pasta"},
       {"name the code page cannot encode",
+       3,
        [](const TempFolder& t) { WriteBytes(t / "in/sub/日本.txt", "x"); },
        {},
        "\"sub/日本.txt\" não pode ser escrito na página de código 1252"},
       {"name needing a best fit",
+       3,
        [](const TempFolder& t) { WriteBytes(t / "in/ā.txt", "x"); },
        {},
        "\"ā.txt\" não pode ser escrito"},
       // Two bytes a letter in UTF-8: over 255 bytes, yet short enough for Windows' MAX_PATH.
       {"folder path over 255 bytes",
+       3,
        [](const TempFolder& t) {
          std::string level;
          for (int i = 0; i < 65; ++i) level += "ç";
@@ -52,34 +57,39 @@ std::vector<RefusalCase> Cases() {
        },
        {"--codepage", "65001"},
        "passa de 255 bytes na página de código 65001"},
-      {"title over 255 bytes", plain, {"--title", std::string(256, 't')}, "o título"},
-      {"title the code page cannot encode", plain, {"--title", "日本"}, "o título \"日本\""},
+      {"title over 255 bytes", 3, plain, {"--title", std::string(256, 't')}, "o título"},
+      {"title the code page cannot encode", 3, plain, {"--title", "日本"}, "o título \"日本\""},
       {"default folder over 255 bytes",
+       3,
        plain,
        {"--default-folder", std::string(254, 'd')},
        "a pasta padrão"},
       {"--run naming no file",
+       3,
        plain,
        {"--run", "setup.exe"},
        "--run \"setup.exe\" não é um arquivo"},
       {"--run naming a folder",
+       3,
        [](const TempFolder& t) { WriteBytes(t / "in/sub/a.txt", "a"); },
        {"--run", "sub"},
        "--run \"sub\""},
       {"output inside the input",
+       2,
        plain,
        {},
        "fica dentro da pasta de entrada",
        "in",
        "in/sub/out.exe"},
-      {"output is the input folder", plain, {}, "fica dentro da pasta de entrada", "in", "in"},
-      {"unknown code page", plain, {"--codepage", "4242"}, "4242"},
-      {"missing stub", plain, {"--stub", "nao-existe.exe"}, "nao-existe.exe"},
+      {"output is the input folder", 2, plain, {}, "fica dentro da pasta de entrada", "in", "in"},
+      {"unknown code page", 2, plain, {"--codepage", "4242"}, "4242"},
+      {"missing stub", 3, plain, {"--stub", "nao-existe.exe"}, "nao-existe.exe"},
   };
 #ifndef _WIN32
   // Linux holds names that differ only in case and names Windows refuses, and makes links
   // easily.
   cases.push_back({"names differing only in case",
+                   3,
                    [](const TempFolder& t) {
                      WriteBytes(t / "in/sub/Leia.txt", "a");
                      WriteBytes(t / "in/sub/leia.TXT", "b");
@@ -87,6 +97,7 @@ std::vector<RefusalCase> Cases() {
                    {},
                    "\"sub/Leia.txt\" e \"sub/leia.TXT\""});
   cases.push_back({"accented names differing only in case",
+                   3,
                    [](const TempFolder& t) {
                      WriteBytes(t / "in/AÇÃO.txt", "a");
                      std::filesystem::create_directories(t / "in/ação.txt");
@@ -94,14 +105,17 @@ std::vector<RefusalCase> Cases() {
                    {},
                    "colidiriam no Windows"});
   cases.push_back({"name Windows refuses",
+                   3,
                    [](const TempFolder& t) { WriteBytes(t / "in/a:b.txt", "x"); },
                    {},
                    "o Windows não aceita o nome \"a:b.txt\""});
   cases.push_back({"device name",
+                   3,
                    [](const TempFolder& t) { WriteBytes(t / "in/sub/nul.txt", "x"); },
                    {},
                    "\"sub/nul.txt\""});
   cases.push_back({"symbolic link",
+                   3,
                    [](const TempFolder& t) {
                      WriteBytes(t / "in/a.txt", "a");
                      std::filesystem::create_symlink(t / "in/a.txt", t / "in/link.txt");
@@ -109,6 +123,7 @@ std::vector<RefusalCase> Cases() {
                    {},
                    "links simbólicos não são empacotados: \"link.txt\""});
   cases.push_back({"link to a folder",
+                   3,
                    [](const TempFolder& t) {
                      std::filesystem::create_directories(t / "fora");
                      WriteBytes(t / "in/a.txt", "a");
@@ -133,9 +148,12 @@ TEST(PackRefusal, EveryRefusalNamesTheCulpritAndLeavesNoOutput) {
         "pack", temp.Text(c.input), "-o", temp.Text(c.output), "--title", "t"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     const auto outcome = RunQuillspan(args);
-    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.exitCode, c.status);
     EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
-    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << "one line: " << outcome.err;
+    // A usage error adds a second line pointing at --help.
+    const std::ptrdiff_t lines = c.status == 2 ? 2 : 1;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), lines) << outcome.err;
+    EXPECT_TRUE(outcome.err.ends_with('\n')) << outcome.err;
     EXPECT_EQ(test::Listing(temp.path()), before);
     if (!outputInside) {
       EXPECT_EQ(ReadBytes(temp / c.output), "old");

@@ -198,10 +198,11 @@ TEST(BrokenPackages, EveryCommandRefusesThemClearly) {
     bool listSeesIt = true;
   };
   const Row rows[] = {
+      // Behind a stand-in stub, nothing but the trailer could mark these as packages.
       {"trailer pointing past the end", withTrailer(static_cast<std::int32_t>(good.size() + 10)),
-       "trailer points outside", ""},
-      {"header offset of 0", withTrailer(0), "trailer points outside", ""},
-      {"header offset negative", withTrailer(-1), "trailer points outside", ""},
+       "não é um pacote Quillspan", ""},
+      {"header offset of 0", withTrailer(0), "não é um pacote Quillspan", ""},
+      {"header offset negative", withTrailer(-1), "não é um pacote Quillspan", ""},
       {"data start before the catalogue start", withDataStart(good, catalogueStart - 1),
        "payload would begin inside the header", ""},
       {"data start behind the trailer", withDataStart(good, good.size() + 100),
@@ -358,13 +359,13 @@ TEST(Extract, NeverWritesThroughALinkInTheDestination) {
   std::filesystem::create_directories(temp / "fora");
   std::filesystem::create_directory_symlink(temp / "fora", temp / "destino/sub");
   const auto outcome = RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")});
-  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.exitCode, 4);  // the destination cannot be written as asked
   EXPECT_NE(outcome.err.find("é um link"), std::string::npos) << outcome.err;
   EXPECT_TRUE(std::filesystem::is_empty(temp / "fora"));
 
   std::filesystem::remove(temp / "destino/sub");
   std::filesystem::create_symlink(temp / "fora/alvo.txt", temp / "destino/a.txt");
-  EXPECT_EQ(RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")}).exitCode, 1);
+  EXPECT_EQ(RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")}).exitCode, 4);
   EXPECT_FALSE(std::filesystem::exists(temp / "fora/alvo.txt"));
 }
 #endif

@@ -1,0 +1,182 @@
+// list --json and verify --json: valid JSON whatever the catalogue holds, the same fields in
+// both, and verify's results for each file.
+#include <gtest/gtest.h>
+
+#include "package/package_writer.h"
+#include "packer/json_writer.h"
+#include "packer_test_support.h"
+
+namespace quillspan::packer {
+namespace {
+
+using test::RunQuillspan;
+using test::TempFolder;
+using test::WriteBytes;
+
+TEST(JsonWriter, EscapesWhatJsonRequiresAndRepairsBrokenUtf8) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string quoted;
+  } cases[] = {
+      {"plain", "setup.exe", "\"setup.exe\""},
+      {"quotes and backslashes", "a \"b\" \\c\\", R"("a \"b\" \\c\\")"},
+      {"control characters", std::string("\n\r\t\x01\x1f\0", 6), R"("\n\r\t\u0001\u001f\u0000")"},
+      {"delete and non-ASCII pass as they are",
+       "\x7f"
+       "ação 日本 😀",
+       "\"\x7f"
+       "ação 日本 😀\""},
+      {"lone continuation byte", "a\x80z", R"("a\ufffdz")"},
+      {"lead byte at the end", "a\xc3", R"("a\ufffd")"},
+      {"lead byte before ASCII",
+       "\xc3"
+       "a",
+       R"("\ufffda")"},
+      {"overlong slash", "\xc0\xaf", R"("\ufffd\ufffd")"},
+      {"overlong three bytes", "\xe0\x80\xaf", R"("\ufffd\ufffd\ufffd")"},
+      {"surrogate", "\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},
+      {"ANSI byte", "caf\xe9", R"("caf\ufffd")"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(JsonQuoted(c.text), c.quoted) << c.what;
+  }
+}
+
+TEST(JsonWriter, NestsWithCommasAndIndentation) {
+  std::string out;
+  JsonWriter json([&](std::string_view text) { out += text; });
+  json.BeginObject();
+  json.Field("a", std::int64_t{-1});
+  json.Key("empty");
+  json.BeginArray();
+  json.EndArray();
+  json.Key("list");
+  json.BeginArray();
+  json.Bool(true);
+  json.Null();
+  json.BeginObject();
+  json.EndObject();
+  json.EndArray();
+  json.EndObject();
+  json.Finish();
+  EXPECT_EQ(
+      out,
+      "{\n  \"a\": -1,\n  \"empty\": [],\n  \"list\": [\n    true,\n    null,\n    {}\n  ]\n}\n");
+}
+
+StoredHeader Header(std::int32_t requiredBytes) {
+  StoredHeader h;
+  h.Title = "Diga \"ol\xe1\"\t\\ fim";  // 1252 for "á"; the packer passes a tab through
+  h.DefaultFolder = "\\Pasta\\";
+  h.Program = "sub\\setup.exe";
+  h.WaitForProgram = 1;
+  h.RequiredBytes = requiredBytes;
+  return h;
+}
+
+// Names no packer would write but a package may hold: every one must come out as JSON.
+const std::string kAwkwardCatalogue = EncodeFileRecord("a \"b\".txt", 1, 0x585D6DBD) +
+                                      EncodeFolderRecord("s\xe3o paulo") +
+                                      EncodeFileRecord(std::string("tab\there\x01\0", 10), 2, 0) +
+                                      EncodeFileRecord("bad time", 3, 0x7FFFFFFF);
+
+TEST(JsonOutput, ListEscapesEveryTextAndDecodesTheCodePage) {
+  TempFolder temp;
+  WriteBytes(temp / "p.exe",
+             AssemblePackage("MZ", Header(6), kAwkwardCatalogue, Compress("abbccc")));
+  const auto outcome = RunQuillspan({"list", temp.Text("p.exe"), "--json"});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  for (const char* fragment : {
+           R"("title": "Diga \"olá\"\t\\ fim")",
+           R"("defaultFolder": "Pasta\\")",
+           R"("program": "sub\\setup.exe")",
+           R"("waitForProgram": true)",
+           R"("requiredBytes": 6)",
+           R"("formatVersion": 2)",
+           R"("headerOffset": 2)",
+           R"("folders": [
+    "são paulo\\"
+  ])",
+           R"("name": "a \"b\".txt",)",
+           R"("time": "2024-02-29T13:45:58",
+      "dosTime": 1482517949)",
+           R"("folder": "são paulo\\",
+      "name": "tab\there\u0001\u0000",)",
+           R"("name": "bad time",)",
+           R"("time": null,
+      "dosTime": 2147483647)",
+       }) {
+    EXPECT_NE(outcome.out.find(fragment), std::string::npos) << fragment << "\n" << outcome.out;
+  }
+}
+
+// A byte that means nothing in the code page is shown escaped, as the text listing shows it.
+TEST(JsonOutput, UndecodableBytesAreShownEscaped) {
+  TempFolder temp;
+  WriteBytes(temp / "p.exe",
+             AssemblePackage("MZ", Header(1), EncodeFileRecord("a\xFF", 1, 0), Compress("x")));
+  const auto outcome = RunQuillspan({"list", "--json", "--codepage", "65001", temp.Text("p.exe")});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find(R"("name": "a\\xFF",)"), std::string::npos) << outcome.out;
+}
+
+TEST(JsonOutput, VerifyGivesEachFileItsResult) {
+  TempFolder temp;
+  const std::string catalogue = EncodeFileRecord("um", 3, 0) + EncodeFolderRecord("d") +
+                                EncodeFileRecord("dois", 3000, 0) + EncodeFileRecord("tres", 3, 0);
+  const std::string bodies = "111" + std::string(3000, '2') + "333";
+  const std::string payload = Compress(bodies, 0);  // stored: a cut lands inside "dois"
+  WriteBytes(temp / "ok.exe", AssemblePackage("MZ", Header(3006), catalogue, payload));
+  WriteBytes(temp / "cut.exe",
+             AssemblePackage("MZ", Header(3006), catalogue, payload.substr(0, 1000)));
+
+  const auto ok = RunQuillspan({"verify", "--json", temp.Text("ok.exe")});
+  EXPECT_EQ(ok.exitCode, 0) << ok.err;
+  EXPECT_EQ(ok.err, "");
+  EXPECT_NE(ok.out.find(R"("name": "tres",)"), std::string::npos) << ok.out;
+  std::size_t oks = 0;
+  for (std::size_t at = 0; (at = ok.out.find(R"("result": "ok")", at)) != std::string::npos; ++at)
+    ++oks;
+  EXPECT_EQ(oks, 4u) << ok.out;  // three files and the package
+  EXPECT_TRUE(ok.out.ends_with("\"result\": \"ok\"\n}\n")) << ok.out;
+
+  const auto cut = RunQuillspan({"verify", "--json", temp.Text("cut.exe")});
+  EXPECT_EQ(cut.exitCode, 1);
+  const std::string error = "os dados comprimidos acabam antes do fim de \\\"d\\\\dois\\\"";
+  EXPECT_NE(cut.err.find("acabam antes do fim de \"d\\dois\""), std::string::npos) << cut.err;
+  for (const std::string& fragment : {
+           std::string(R"("name": "um",)") + "\n" + R"(      "size": 3,)",
+           std::string(R"("result": "ok")"),
+           std::string(R"("name": "dois",)"),
+           std::string(R"("result": "error",)") + "\n      \"error\": \"" + error + "\"",
+           std::string(R"("result": "unchecked")"),
+           std::string(R"(  "result": "error",)") + "\n  \"error\": \"" + error + "\"\n}\n",
+       }) {
+    EXPECT_NE(cut.out.find(fragment), std::string::npos) << fragment << "\n" << cut.out;
+  }
+}
+
+// What cannot be read leaves stdout empty: a script never gets half a document.
+TEST(JsonOutput, UnreadablePackagesPrintNoDocument) {
+  TempFolder temp;
+  WriteBytes(temp / "text.exe", "no package here\n");
+  StoredHeader h;
+  WriteBytes(temp / "cut.exe",
+             AssemblePackage("MZ", h, EncodeFileRecord("a", 1, 0), "x").substr(0, 20) +
+                 std::string("\x02\0\0\0", 4));
+  for (const char* command : {"list", "verify"}) {
+    for (const char* file : {"text.exe", "cut.exe", "missing.exe"}) {
+      SCOPED_TRACE(std::string(command) + " " + file);
+      const auto outcome = RunQuillspan({command, "--json", temp.Text(file)});
+      EXPECT_NE(outcome.exitCode, 0);
+      EXPECT_EQ(outcome.out, "");
+      EXPECT_TRUE(outcome.err.starts_with("quillspan: ")) << outcome.err;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillspan::packer
