@@ -62,18 +62,17 @@ bool FolderLinkGuard::HoldFolder(const std::wstring& folder) {
   return true;
 }
 
-bool FolderLinkGuard::GoesThroughLink(const std::wstring& target) {
+bool FolderLinkGuard::FolderGoesThroughLink(const std::wstring& target) {
   std::size_t nameAt = target.size();
   while (nameAt > rootLength_ && !IsSeparator(target[nameAt - 1])) --nameAt;
   const std::wstring folder = target.substr(0, nameAt);
-  const bool folderHeld =
-      folder.size() <= rootLength_ || (!held_.empty() && held_.back().path == folder);
-  if (!folderHeld && !HoldFolder(folder)) {
-    // Not held: looked at level by level, as every time until it can be.
-    held_.clear();
-    return quillspan::GoesThroughLink(target, rootLength_);
+  if (folder.size() <= rootLength_ || (!held_.empty() && held_.back().path == folder)) {
+    return false;
   }
-  return nameAt < target.size() && IsLink(target);
+  if (HoldFolder(folder)) return false;
+  // Not held: looked at level by level, as every time until it can be.
+  held_.clear();
+  return quillspan::GoesThroughLink(folder, rootLength_);
 }
 
 }  // namespace quillspan

@@ -19,11 +19,12 @@ bool IsLink(const std::wstring& path);
 // backslash), the last level included, is a link. Levels that do not exist yet are not.
 bool GoesThroughLink(const std::wstring& path, std::size_t rootLength);
 
-// GoesThroughLink for the files of a run, which come folder by folder. The levels of a
-// file's folder are looked at when the first file of that folder comes, and each level
-// found plain is then held open without leave to delete or rename it: none of them can be
-// swapped for a link while the folder's files are written, so later files need only their
-// own level looked at. Levels shared with the next folder stay held.
+// The folder part of GoesThroughLink for the files of a run, which come folder by folder.
+// The levels of a file's folder are looked at when the first file of that folder comes,
+// and each level found plain is then held open without leave to delete or rename it: none
+// of them can be swapped for a link while the folder's files are written, and later files
+// cost no look at all. Levels shared with the next folder stay held. The file's own level
+// is the caller's to look at, with whatever else it wants to know of it.
 class FolderLinkGuard {
  public:
   // rootLength: as for GoesThroughLink.
@@ -31,7 +32,8 @@ class FolderLinkGuard {
   FolderLinkGuard(const FolderLinkGuard&) = delete;
   FolderLinkGuard& operator=(const FolderLinkGuard&) = delete;
 
-  bool GoesThroughLink(const std::wstring& target);
+  // Some level of target's folder below the root is a link.
+  bool FolderGoesThroughLink(const std::wstring& target);
   // Lets go of every held level: they must be free before the run's folders are removed.
   void Release();
 

@@ -77,10 +77,13 @@ EntryOutcome WriteEntry(const RunPayload& payload, const std::wstring& target) {
   const auto stop = [&] { return payload.stopRequested; };
   Failure failure = Failure::None;
   try {
-    if (payload.links.GoesThroughLink(target)) throw TargetBehindLinkError();
-    // An existing file is replaced in one step once the new one is whole; a fresh target
-    // is written under its own name.
-    const bool replacing = win::FileExists(target);
+    if (payload.links.FolderGoesThroughLink(target)) throw TargetBehindLinkError();
+    // One look at the target tells whether it is a link and whether a file is there. An
+    // existing file is replaced in one step once the new one is whole; a fresh target is
+    // written under its own name.
+    const auto attributes = win::FileAttributes(target);
+    if (attributes && (*attributes & FILE_ATTRIBUTE_REPARSE_POINT)) throw TargetBehindLinkError();
+    const bool replacing = attributes && !(*attributes & FILE_ATTRIBUTE_DIRECTORY);
     if (replacing && !win::ClearReadOnly(target)) throw TargetNotWritableError();
     std::wstring bodyPath = target;
     win::UniqueFile out = replacing ? CreateBeside(target, bodyPath) : CreateNew(target);

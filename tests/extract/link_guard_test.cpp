@@ -12,8 +12,8 @@ namespace {
 
 using test::TestFolder;
 
-// The run's files come folder by folder; the guard answers as the level-by-level look
-// would, whatever order the folders come in.
+// The run's files come folder by folder; the guard (with a look at the file's own level)
+// answers as the level-by-level look would, whatever order the folders come in.
 TEST(FolderLinkGuard, AnswersAsTheLookAtEveryLevel) {
   TestFolder root;
   for (const wchar_t* folder : {L"a", L"a\\b", L"a\\b\\c", L"d"}) test::MakeFolder(root / folder);
@@ -25,9 +25,10 @@ TEST(FolderLinkGuard, AnswersAsTheLookAtEveryLevel) {
        {L"top.txt", L"a\\1", L"a\\2", L"a\\b\\c\\3", L"a\\b\\4", L"a\\linked\\5", L"a\\6",
         L"a\\linked\\7", L"d\\8", L"a\\b\\c\\9", L"new\\10", L"a\\\\b\\11", L"a/b/12"}) {
     SCOPED_TRACE(target);
-    EXPECT_EQ(guard.GoesThroughLink(root / target), GoesThroughLink(root / target, rootLength));
+    EXPECT_EQ(guard.FolderGoesThroughLink(root / target) || IsLink(root / target),
+              GoesThroughLink(root / target, rootLength));
   }
-  if (link.Made()) EXPECT_TRUE(guard.GoesThroughLink(root / L"a\\linked\\13"));
+  if (link.Made()) EXPECT_TRUE(guard.FolderGoesThroughLink(root / L"a\\linked\\13"));
 }
 
 // A held folder cannot be removed or renamed, so it cannot become a link between two of
@@ -37,7 +38,7 @@ TEST(FolderLinkGuard, HeldFoldersStayWhereTheyAre) {
   test::MakeFolder(root / L"a");
   test::MakeFolder(root / L"a\\b");
   FolderLinkGuard guard(root.Path().size() + 1);
-  ASSERT_FALSE(guard.GoesThroughLink(root / L"a\\b\\f.txt"));
+  ASSERT_FALSE(guard.FolderGoesThroughLink(root / L"a\\b\\f.txt"));
   test::WriteFileBytes(root / L"a\\b\\f.txt", "old");
   test::WriteFileBytes(root / L"a\\b\\g.txt", "new");
   EXPECT_TRUE(MoveFileExW((root / L"a\\b\\g.txt").c_str(), (root / L"a\\b\\f.txt").c_str(),
@@ -47,7 +48,7 @@ TEST(FolderLinkGuard, HeldFoldersStayWhereTheyAre) {
 
   // A folder beside it: the shared level stays held, the other is let go.
   test::MakeFolder(root / L"a\\c");
-  ASSERT_FALSE(guard.GoesThroughLink(root / L"a\\c\\h.txt"));
+  ASSERT_FALSE(guard.FolderGoesThroughLink(root / L"a\\c\\h.txt"));
   EXPECT_TRUE(MoveFileW((root / L"a\\b").c_str(), (root / L"a\\moved").c_str()));
   EXPECT_FALSE(MoveFileW((root / L"a").c_str(), (root / L"moved").c_str()));
 
