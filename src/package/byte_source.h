@@ -35,6 +35,25 @@ class LimitedSource final : public ByteSource {
   std::int64_t end_;
 };
 
+// Another source read ahead in large pieces, for readers of many small fields (the
+// catalogue's records): every Read of a file is a system call, and under Wine a trip to its
+// server. Its position is its reader's; the inner source's lies ahead of it until
+// Seek(Position()) is asked of the inner one.
+class ReadAheadSource final : public ByteSource {
+ public:
+  explicit ReadAheadSource(ByteSource& inner);
+  std::int64_t Size() override { return inner_.Size(); }
+  std::int64_t Position() override { return position_; }
+  void Seek(std::int64_t offset) override;
+  std::size_t Read(void* buffer, std::size_t count) override;
+
+ private:
+  ByteSource& inner_;
+  std::string piece_;         // the bytes from pieceStart_ on
+  std::int64_t pieceStart_;
+  std::int64_t position_;
+};
+
 class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}

@@ -37,11 +37,10 @@ void Catalogue::Reset() {
   Files.assign(1, FileList());
 }
 
-bool WalkCatalogueRecords(ByteSource& source, const PackageHeader& header,
-                          const CatalogueRecordVisitor& visit) {
-  // No record reaches into the trailer.
-  LimitedSource package(source, header.TrailerStart > 0 ? header.TrailerStart : source.Size());
-  package.Seek(header.CatalogueStart);
+namespace {
+
+bool WalkRecords(ByteSource& package, const PackageHeader& header,
+                 const CatalogueRecordVisitor& visit) {
   RecordReader reader(package, TruncatedPackageError::Region::Catalogue);
   std::int64_t totalSize = 0;
   CatalogueRecord record;
@@ -67,6 +66,20 @@ bool WalkCatalogueRecords(ByteSource& source, const PackageHeader& header,
     // Any other tag is a one-byte record with nothing in it.
   }
   return true;
+}
+
+}  // namespace
+
+bool WalkCatalogueRecords(ByteSource& source, const PackageHeader& header,
+                          const CatalogueRecordVisitor& visit) {
+  // No record reaches into the trailer.
+  LimitedSource limited(source, header.TrailerStart > 0 ? header.TrailerStart : source.Size());
+  limited.Seek(header.CatalogueStart);
+  ReadAheadSource records(limited);
+  const bool complete = WalkRecords(records, header, visit);
+  // The source is left where the records end, as if read one by one: the payload follows.
+  limited.Seek(records.Position());
+  return complete;
 }
 
 bool ReadCatalogueRecords(ByteSource& source, const PackageHeader& header, Catalogue& catalogue,
