@@ -11,9 +11,11 @@ ROOT := $(CURDIR)
 BUILD := $(ROOT)/build
 JOBS ?= $(shell nproc)
 # The stub travels inside every package: its size is a feature, checked on every build.
-# 192 KiB for now: signed images, the one name rule, long paths, replacing files and the
-# link checks cost 17 KB; the size work brings it down to 160 KB and then lowers this.
-STUB_BUDGET := 196608
+# 180 KiB: the stub is 181,248 bytes since the runtime trims (lean_runtime.cpp,
+# lean_zlib.cpp) and the stub's -fno-ipa-sra -fno-ipa-cp; this leaves 3 KB of room. The
+# target is 160 KB (bench/ reports it): most of what remains is our own code, whose
+# unused functions ld cannot drop (it keeps every .pdata, and they point at all code).
+STUB_BUDGET := 184320
 
 .PHONY: deps build run test bench bench-quick fuzz fuzz-build clean
 

@@ -6,8 +6,20 @@
 // the boundary of each user-visible step catches like any other error. The verbose
 // terminate handler would bring the C++ demangler (about 70 KB): an error that escapes
 // everything ends the process quietly instead, as no stub code lets one escape.
+//
+// The exception objects come from the heap with a zeroed header in front, as libstdc++'s
+// own allocator does; its emergency pool for the out-of-memory case sits behind a mutex
+// that brings the win32 thread support along (3.5 KB). Without memory the stub cannot go on
+// anyway: it ends as an escaped error does.
+//
+// Each thread's count of exceptions in flight lives in a Win32 TLS slot: libstdc++ keeps it
+// in emulated TLS (1.5 KB with its thread-exit hooks). A thread's 16 bytes stay allocated
+// when it ends; the stub makes a handful of threads in its life.
+#include <unwind.h>
 #include <windows.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "package/errors.h"
@@ -34,8 +46,69 @@ namespace __gnu_cxx {
 void __verbose_terminate_handler() { ExitProcess(3); }
 }  // namespace __gnu_cxx
 
-// zlib's inflate refers to crc32 for gzip streams, which bring 12 KB of tables. The stub
-// initialises inflate for the zlib format only (Adler-32), where crc32 is never called.
-extern "C" unsigned long crc32(unsigned long crc, const unsigned char*, unsigned int) {
-  return crc;
+namespace {
+// The sizes of libsupc++'s __cxa_refcounted_exception and __cxa_dependent_exception for
+// GCC on x86-64 (its unwind-cxx.h; read off __cxa_allocate_exception), which precede the
+// thrown object: ten pointer-sized fields and the unwinder's header, the former behind a
+// reference count padded to 16 bytes. The end-to-end tests take the stub through its error
+// paths, which would fail at once if these were wrong.
+static_assert(sizeof(void*) == 8 && sizeof(_Unwind_Exception) == 64);
+constexpr std::size_t kExceptionHeader = 0xa0;
+constexpr std::size_t kDependentException = 0x90;
+
+void* ZeroedBlock(std::size_t size, std::size_t zeroed) noexcept {
+  void* block = std::malloc(size);
+  if (!block) ExitProcess(3);
+  std::memset(block, 0, zeroed);
+  return block;
+}
+}  // namespace
+
+extern "C" {
+void* __cxa_allocate_exception(std::size_t thrownSize) noexcept {
+  return static_cast<char*>(ZeroedBlock(kExceptionHeader + thrownSize, kExceptionHeader)) +
+         kExceptionHeader;
+}
+void __cxa_free_exception(void* thrown) noexcept {
+  std::free(static_cast<char*>(thrown) - kExceptionHeader);
+}
+void* __cxa_allocate_dependent_exception() noexcept {
+  return ZeroedBlock(kDependentException, kDependentException);
+}
+void __cxa_free_dependent_exception(void* dependent) noexcept { std::free(dependent); }
+}
+
+namespace {
+// libsupc++'s __cxa_eh_globals.
+struct ExceptionGlobals {
+  void* caughtExceptions;
+  unsigned int uncaughtExceptions;
+};
+
+// Taken on first use, which may come from any thread, even before main.
+DWORD GlobalsSlot() noexcept {
+  static volatile LONG slotPlusOne;
+  LONG known = slotPlusOne;
+  if (known != 0) return static_cast<DWORD>(known - 1);
+  const DWORD fresh = TlsAlloc();
+  if (fresh == TLS_OUT_OF_INDEXES) ExitProcess(3);
+  known = InterlockedCompareExchange(&slotPlusOne, static_cast<LONG>(fresh + 1), 0);
+  if (known == 0) return fresh;
+  TlsFree(fresh);
+  return static_cast<DWORD>(known - 1);
+}
+}  // namespace
+
+extern "C" {
+ExceptionGlobals* __cxa_get_globals() noexcept {
+  const DWORD slot = GlobalsSlot();
+  auto* globals = static_cast<ExceptionGlobals*>(TlsGetValue(slot));
+  if (!globals) {
+    globals = static_cast<ExceptionGlobals*>(ZeroedBlock(sizeof(ExceptionGlobals),
+                                                         sizeof(ExceptionGlobals)));
+    TlsSetValue(slot, globals);
+  }
+  return globals;
+}
+ExceptionGlobals* __cxa_get_globals_fast() noexcept { return __cxa_get_globals(); }
 }
