@@ -6,7 +6,8 @@
 Run from the top of the source tree after `make build` (make bench does both), on an X
 display (scripts/with-xvfb.sh gives one): the stub's figures are taken under Wine.
 
-  pack       quillspan pack --level 9 against zip -r -9: time, size, same bytes every run
+  pack       quillspan pack --level 9 against zip -r -9: time, size, same bytes every run;
+             its peak memory with the large corpus against the 8 MB one
   native     quillspan extract against the bare inflate-and-write loop, unzip, tar xzf,
              7-Zip and a makeself archive, all extracting the same corpus
   startup    the stub from its start to its main window with the destination filled in,
@@ -273,8 +274,22 @@ def bench_pack(report, corpus, rounds, package_out):
                target="identical", met=len(digests) == 1,
                value_text=f"{'yes' if len(digests) == 1 else 'no'} ({rounds} packs, "
                           f"{len(digests)} distinct)")
-    report.add("pack_peak_memory", "quillspan pack --level 9: peak memory (RSS)",
-               max(peaks) / MB, unit="MB")
+    # Against the 8 MB corpus rather than the 1 MB one: 8 MB is enough to fill every block
+    # in flight, so what is left of the difference is what grows with the input (the
+    # catalogue's names, a few hundred bytes a file).
+    small, _ = make_corpus("quick")
+    small_peaks = []
+    for r in range(rounds):
+        package = os.path.join(packs, "pack-small.exe")
+        settle(package)
+        small_peaks.append(run([QUILLSPAN, "pack", small, "-o", package, "--title",
+                                "Quillspan bench (8 MB)", "--level", "9"]).peak_rss)
+    large, small_peak = max(peaks) / MB, max(small_peaks) / MB
+    report.add("pack_peak_memory", "quillspan pack --level 9: peak memory (RSS), large corpus "
+               "against the 8 MB one", large, small_peak, f"{large - small_peak:+.1f} MB",
+               "does not grow with input (<= +8 MB)", large - small_peak <= 8.0, unit="MB",
+               baseline_text=f"{small_peak:.1f} MB (8 MB corpus)",
+               detail={"samples_bytes": peaks, "baseline_samples_bytes": small_peaks})
 
 
 def prepare_archives(corpus, corpus_key):
