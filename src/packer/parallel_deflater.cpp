@@ -31,43 +31,75 @@ struct Block {
   std::exception_ptr error;
 };
 
-// One raw deflate stream, reset for each block: no header, no check value of its own.
-class BlockDeflater {
+// Bytes whose values are spread as evenly as random bytes are (already compressed data:
+// pictures, sounds, archives) give deflate nothing to gain, yet cost it as much time as text
+// at level 9; such a block is stored. Pearson's statistic over the 256 byte values is about
+// 255 for random bytes and in the thousands for anything deflate can shrink, so the cut-off
+// leaves a wide margin on both sides. Plain IEEE arithmetic on whole numbers: every machine
+// decides alike.
+bool LooksIncompressible(const std::string& input) {
+  constexpr std::size_t kLeastToJudge = 64 * 1024;
+  constexpr double kMostSpread = 1024;
+  if (input.size() < kLeastToJudge) return false;
+  std::size_t counts[256] = {};
+  for (unsigned char c : input) ++counts[c];
+  const double n = static_cast<double>(input.size());
+  double sum = 0;
+  for (std::size_t count : counts) {
+    const double deviation = 256.0 * static_cast<double>(count) - n;
+    sum += deviation * deviation;
+  }
+  return sum / (256.0 * n) < kMostSpread;
+}
+
+// A raw deflate stream (no header, no check value of its own), reset for each block.
+class RawDeflateStream {
  public:
-  explicit BlockDeflater(int level) {
+  explicit RawDeflateStream(int level) {
     if (deflateInit2(&zs_, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
       throw ZlibError(ZlibError::Stage::StartDeflate);
     }
   }
-  ~BlockDeflater() { deflateEnd(&zs_); }
-  BlockDeflater(const BlockDeflater&) = delete;
-  BlockDeflater& operator=(const BlockDeflater&) = delete;
+  ~RawDeflateStream() { deflateEnd(&zs_); }
+  RawDeflateStream(const RawDeflateStream&) = delete;
+  RawDeflateStream& operator=(const RawDeflateStream&) = delete;
+  z_stream& get() { return zs_; }
+
+ private:
+  z_stream zs_{};
+};
+
+class BlockDeflater {
+ public:
+  explicit BlockDeflater(int level) : deflating_(level), storing_(0) {}
 
   void Deflate(Block& block) {
-    if (deflateReset(&zs_) != Z_OK) throw ZlibError(ZlibError::Stage::Deflate);
-    if (!block.dictionary.empty() &&
-        deflateSetDictionary(&zs_, Bytes(block.dictionary),
+    const bool store = LooksIncompressible(block.input);
+    z_stream& zs = store ? storing_.get() : deflating_.get();
+    if (deflateReset(&zs) != Z_OK) throw ZlibError(ZlibError::Stage::Deflate);
+    if (!store && !block.dictionary.empty() &&
+        deflateSetDictionary(&zs, Bytes(block.dictionary),
                              static_cast<uInt>(block.dictionary.size())) != Z_OK) {
       throw ZlibError(ZlibError::Stage::Deflate);
     }
     block.inputSize = block.input.size();
     block.adler = adler32(adler32(0, nullptr, 0), Bytes(block.input),
                           static_cast<uInt>(block.input.size()));
-    zs_.next_in = Bytes(block.input);
-    zs_.avail_in = static_cast<uInt>(block.input.size());
+    zs.next_in = Bytes(block.input);
+    zs.avail_in = static_cast<uInt>(block.input.size());
     // A block that is not the last ends with an empty stored block (Z_SYNC_FLUSH): the
     // next one then starts on a byte boundary, and none of them is marked final.
     const int flush = block.last ? Z_FINISH : Z_SYNC_FLUSH;
     std::string& out = block.output;
-    out.resize(deflateBound(&zs_, static_cast<uLong>(block.input.size())) + 16);
+    out.resize(deflateBound(&zs, static_cast<uLong>(block.input.size())) + 16);
     std::size_t used = 0;
     for (;;) {
-      zs_.next_out = Bytes(out) + used;
-      zs_.avail_out = static_cast<uInt>(out.size() - used);
-      const int rc = deflate(&zs_, flush);
+      zs.next_out = Bytes(out) + used;
+      zs.avail_out = static_cast<uInt>(out.size() - used);
+      const int rc = deflate(&zs, flush);
       if (rc == Z_STREAM_ERROR) throw ZlibError(ZlibError::Stage::Deflate);
-      used = out.size() - zs_.avail_out;
-      const bool complete = block.last ? rc == Z_STREAM_END : zs_.avail_out > 0;
+      used = out.size() - zs.avail_out;
+      const bool complete = block.last ? rc == Z_STREAM_END : zs.avail_out > 0;
       if (complete) break;
       out.resize(out.size() * 2);
     }
@@ -78,7 +110,8 @@ class BlockDeflater {
 
  private:
   static Bytef* Bytes(std::string& s) { return reinterpret_cast<Bytef*>(s.data()); }
-  z_stream zs_{};
+  RawDeflateStream deflating_;
+  RawDeflateStream storing_;  // level 0: stored blocks
 };
 
 // The two bytes zlib writes before a stream of this level (RFC 1950): the method, the
@@ -104,7 +137,9 @@ class ParallelDeflater::Pipeline {
       : level_(level),
         blockSize_(std::max<std::size_t>(blockSize, 1)),
         sink_(std::move(sink)),
-        maxInFlight_(2 * static_cast<std::size_t>(threads)) {
+        // Four per thread: a slow block of text at the head of the line leaves the other
+        // threads enough blocks to go on with.
+        maxInFlight_(4 * static_cast<std::size_t>(threads)) {
     if (threads <= 1) {
       inline_ = std::make_unique<BlockDeflater>(level);
       return;

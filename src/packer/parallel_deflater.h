@@ -4,8 +4,9 @@
 // before it as its dictionary and ended on a byte boundary, and the pieces are joined behind
 // one zlib header, followed by one Adler-32 of the whole input combined from the blocks'.
 // Since the cuts depend on the block size alone, the bytes are the same for any number of
-// threads and any scheduling. At most two blocks per thread are in flight, so memory does
-// not grow with the input.
+// threads and any scheduling. At most four blocks per thread are in flight, so memory does
+// not grow with the input. A block of bytes as evenly spread as random ones (data that is
+// compressed already) is stored rather than deflated: level 9 would only spend time on it.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -20,8 +21,9 @@ class ParallelDeflater {
   using Sink = std::function<void(std::string_view)>;
 
   // Large enough that the cuts cost almost nothing in size, small enough that two cores
-  // share a package of a few megabytes.
-  static constexpr std::size_t kDefaultBlockSize = 1 << 20;
+  // share a package of a few megabytes, and that a stretch of compressed data inside a
+  // larger file is seen as such.
+  static constexpr std::size_t kDefaultBlockSize = 1 << 19;
 
   // threads 0: one per core. Throws ZlibError when zlib cannot start.
   ParallelDeflater(int level, unsigned threads, Sink sink,

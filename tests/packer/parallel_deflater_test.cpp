@@ -114,6 +114,21 @@ TEST(ParallelDeflater, OneBlockIsZlibsOwnStream) {
   }
 }
 
+// Random bytes are stored rather than deflated (which would make them larger); a block of
+// text beside them is still deflated.
+TEST(ParallelDeflater, StoresBlocksOfRandomBytes) {
+  const std::string random = RandomBytes(4 * kBlock, 5);
+  const std::string stream = Deflate(random, 9, 2, kBlock);
+  EXPECT_EQ((stream[2] >> 1) & 3, 0) << "the first block's type: 0 is stored";
+  // Header and check value, and a few 5-byte stored block headers per block: deflated, the
+  // random bytes would grow by 0.03%, 80 bytes here.
+  EXPECT_LE(stream.size(), random.size() + 6 + 4 * 16);
+  EXPECT_EQ(Inflate(stream, random.size()), random);
+
+  const std::string mixed = random + Compressible(kBlock);
+  EXPECT_LT(Deflate(mixed, 9, 2, kBlock).size(), stream.size() + kBlock / 4);
+}
+
 TEST(ParallelDeflater, WhatTheSinkThrowsComesOutOfTheCall) {
   ParallelDeflater deflater(9, 2, [](std::string_view) { throw std::runtime_error("disk full"); },
                             kBlock);
