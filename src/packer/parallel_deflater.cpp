@@ -140,10 +140,8 @@ class ParallelDeflater::Pipeline {
         // Four per thread: a slow block of text at the head of the line leaves the other
         // threads enough blocks to go on with.
         maxInFlight_(4 * static_cast<std::size_t>(threads)) {
-    if (threads <= 1) {
-      inline_ = std::make_unique<BlockDeflater>(level);
-      return;
-    }
+    helper_ = std::make_unique<BlockDeflater>(level);
+    if (threads <= 1) return;
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
   }
 
@@ -187,8 +185,8 @@ class ParallelDeflater::Pipeline {
       history_ += input;
       if (history_.size() > kDictionarySize) history_.erase(0, history_.size() - kDictionarySize);
     }
-    if (inline_) {
-      inline_->Deflate(*block);
+    if (workers_.empty()) {
+      helper_->Deflate(*block);
       Emit(*block);
       return;
     }
@@ -211,12 +209,34 @@ class ParallelDeflater::Pipeline {
   void EmitOldest() {
     std::unique_ptr<Block> block = std::move(inFlight_.front());
     inFlight_.pop_front();
-    {
-      std::unique_lock lock(mutex_);
-      blockDone_.wait(lock, [&] { return block->done; });
+    std::unique_lock lock(mutex_);
+    // Rather than sleep while the oldest block is being deflated, this thread deflates
+    // one that no worker has taken yet.
+    while (!block->done && !waiting_.empty()) {
+      Block* spare = waiting_.front();
+      waiting_.pop_front();
+      lock.unlock();
+      DeflateAndMark(*helper_, *spare);
+      lock.lock();
     }
+    blockDone_.wait(lock, [&] { return block->done; });
+    lock.unlock();
     if (block->error) std::rethrow_exception(block->error);
     Emit(*block);
+  }
+
+  // Deflates the block, keeping what it throws for the thread that emits it.
+  void DeflateAndMark(BlockDeflater& deflater, Block& block) {
+    try {
+      deflater.Deflate(block);
+    } catch (...) {
+      block.error = std::current_exception();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      block.done = true;
+    }
+    blockDone_.notify_all();
   }
 
   void Emit(const Block& block) {
@@ -245,17 +265,16 @@ class ParallelDeflater::Pipeline {
         block = waiting_.front();
         waiting_.pop_front();
       }
-      try {
-        if (!deflater) std::rethrow_exception(startError);
-        deflater->Deflate(*block);
-      } catch (...) {
-        block->error = std::current_exception();
+      if (deflater) {
+        DeflateAndMark(*deflater, *block);
+      } else {
+        {
+          std::lock_guard lock(mutex_);
+          block->error = startError;
+          block->done = true;
+        }
+        blockDone_.notify_all();
       }
-      {
-        std::lock_guard lock(mutex_);
-        block->done = true;
-      }
-      blockDone_.notify_all();
     }
   }
 
@@ -263,7 +282,8 @@ class ParallelDeflater::Pipeline {
   const std::size_t blockSize_;
   const Sink sink_;
   const std::size_t maxInFlight_;
-  std::unique_ptr<BlockDeflater> inline_;  // one thread: deflate on the caller's
+  // The caller's own: all the deflating with one thread, a hand while waiting with more.
+  std::unique_ptr<BlockDeflater> helper_;
 
   std::string current_;  // the block being filled
   std::string history_;  // the last 32 KiB of input before it
