@@ -6,7 +6,8 @@
 Run from the top of the source tree after `make build` (make bench does both), on an X
 display (scripts/with-xvfb.sh gives one): the stub's figures are taken under Wine.
 
-  pack       quillspan pack --level 9 against zip -r -9: time, size, same bytes every run
+  pack       quillspan pack --level 9 against zip -r -9: time, size, same bytes every run;
+             its peak memory with the large corpus against the 8 MB one
   native     quillspan extract against the bare inflate-and-write loop, unzip, tar xzf,
              7-Zip and a makeself archive, all extracting the same corpus
   startup    the stub from its start to its main window with the destination filled in,
@@ -61,10 +62,12 @@ def median(values):
 
 
 class Measured:
-    """A finished child process: its wall time and peak resident set."""
+    """A finished child process: its wall time, CPU time (user and system, all its threads)
+    and peak resident set."""
 
-    def __init__(self, seconds, peak_rss, output):
-        self.seconds, self.peak_rss, self.output = seconds, peak_rss, output
+    def __init__(self, seconds, cpu_seconds, peak_rss, output):
+        self.seconds, self.cpu_seconds = seconds, cpu_seconds
+        self.peak_rss, self.output = peak_rss, output
 
 
 def run(command, cwd=None, check=True, timeout=1800):
@@ -88,7 +91,7 @@ def run(command, cwd=None, check=True, timeout=1800):
         output = sink.read().decode("utf-8", "replace")
     if check and child.returncode != 0:
         raise RuntimeError(f"{' '.join(command)} failed ({child.returncode}):\n{output[-2000:]}")
-    return Measured(seconds, usage.ru_maxrss * 1024, output)
+    return Measured(seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024, output)
 
 
 def fresh(path):
@@ -242,6 +245,7 @@ def bench_pack(report, corpus, rounds, package_out):
     packs = os.path.join(WORK, "packs")
     os.makedirs(packs, exist_ok=True)
     ours, zips, peaks, digests = [], [], [], set()
+    ours_cpu, zips_cpu = [], []
     ours_size = zip_size = None
     for r in range(rounds):
         package = os.path.join(packs, f"pack-{r % 2}.exe")
@@ -249,6 +253,7 @@ def bench_pack(report, corpus, rounds, package_out):
         m = run([QUILLSPAN, "pack", corpus, "-o", package, "--title", "Quillspan bench",
                  "--level", "9"])
         ours.append(m.seconds)
+        ours_cpu.append(m.cpu_seconds)
         peaks.append(m.peak_rss)
         digests.add(sha256(package))
         ours_size = os.path.getsize(package) - header_offset(package)
@@ -256,6 +261,7 @@ def bench_pack(report, corpus, rounds, package_out):
         settle(archive)
         m = run(["zip", "-r", "-9", "-q", archive, "."], cwd=corpus)
         zips.append(m.seconds)
+        zips_cpu.append(m.cpu_seconds)
         zip_size = os.path.getsize(archive)
         log(f"  round {r + 1}: quillspan {ours[-1]:.2f} s, zip {zips[-1]:.2f} s")
     shutil.copyfile(package, package_out)
@@ -264,6 +270,14 @@ def bench_pack(report, corpus, rounds, package_out):
                "<= 0.55x", t_ours / t_zip <= 0.55, unit="s",
                baseline_text=f"zip -r -9: {t_zip:.2f} s",
                detail={"samples": ours, "baseline_samples": zips})
+    # The wall-time ratio can only show the threads' gain on cores that are free: the kernel
+    # shares the CPU between sessions (autogroup), so on a machine busy with other sessions'
+    # work a process of several threads gets no more than one of a single thread. The CPU
+    # time says how much work each side did, whatever the load.
+    c_ours, c_zip = median(ours_cpu), median(zips_cpu)
+    report.add("pack_cpu", "quillspan pack --level 9: CPU time, all threads", c_ours, c_zip,
+               c_ours / c_zip, unit="s", baseline_text=f"zip -r -9: {c_zip:.2f} s",
+               detail={"samples": ours_cpu, "baseline_samples": zips_cpu})
     report.add("pack_size", "quillspan pack --level 9: payload", ours_size / MB, zip_size / MB,
                ours_size / zip_size, "<= 1.0x", ours_size <= zip_size, unit="MB",
                baseline_text=f"zip -r -9: {zip_size / MB:.1f} MB",
@@ -273,8 +287,22 @@ def bench_pack(report, corpus, rounds, package_out):
                target="identical", met=len(digests) == 1,
                value_text=f"{'yes' if len(digests) == 1 else 'no'} ({rounds} packs, "
                           f"{len(digests)} distinct)")
-    report.add("pack_peak_memory", "quillspan pack --level 9: peak memory (RSS)",
-               max(peaks) / MB, unit="MB")
+    # Against the 8 MB corpus rather than the 1 MB one: 8 MB is enough to fill every block
+    # in flight, so what is left of the difference is what grows with the input (the
+    # catalogue's names, a few hundred bytes a file).
+    small, _ = make_corpus("quick")
+    small_peaks = []
+    for r in range(rounds):
+        package = os.path.join(packs, "pack-small.exe")
+        settle(package)
+        small_peaks.append(run([QUILLSPAN, "pack", small, "-o", package, "--title",
+                                "Quillspan bench (8 MB)", "--level", "9"]).peak_rss)
+    large, small_peak = max(peaks) / MB, max(small_peaks) / MB
+    report.add("pack_peak_memory", "quillspan pack --level 9: peak memory (RSS), large corpus "
+               "against the 8 MB one", large, small_peak, f"{large - small_peak:+.1f} MB",
+               "does not grow with input (<= +8 MB)", large - small_peak <= 8.0, unit="MB",
+               baseline_text=f"{small_peak:.1f} MB (8 MB corpus)",
+               detail={"samples_bytes": peaks, "baseline_samples_bytes": small_peaks})
 
 
 def prepare_archives(corpus, corpus_key):

@@ -35,6 +35,8 @@ const char kPackHelp[] =
     "  --wait                   esperar o programa terminar e oferecer a remoção dos arquivos\n"
     "  --default-folder NOME    nome de pasta sugerido, gravado como \\NOME\\\n"
     "  --level N                nível de compressão de 0 a 9 (padrão 9)\n"
+    "  --threads N              quantas linhas de execução comprimem ao mesmo tempo (padrão:\n"
+    "                           uma por núcleo); o pacote sai igual com qualquer número\n"
     "  --codepage N             página de código ANSI dos nomes e textos (padrão 1252)\n"
     "  --stub ARQUIVO           usa outra imagem do programa extrator\n"
     "  --help                   mostra esta ajuda\n";
@@ -79,6 +81,9 @@ const char kExtractHelp[] =
     "  --help         mostra esta ajuda\n";
 
 HelpRequest Help(const char* text) { return HelpRequest{text + ExitStatusHelp()}; }
+
+// More threads than this would only hold more blocks in memory.
+constexpr int kMaxThreads = 256;
 
 int ParseNumber(const std::string& option, const std::string& text, int low, int high) {
   int value = 0;
@@ -154,6 +159,9 @@ Command ParsePack(const std::vector<std::string>& args) {
   a.Flag("--wait", [&] { o.wait = true; });
   a.Value({"--default-folder"}, [&](const std::string& v) { o.defaultFolder = v; });
   a.Value({"--level"}, [&](const std::string& v) { o.level = ParseNumber("--level", v, 0, 9); });
+  a.Value({"--threads"}, [&](const std::string& v) {
+    o.threads = static_cast<unsigned>(ParseNumber("--threads", v, 1, kMaxThreads));
+  });
   a.Value({"--codepage"}, [&](const std::string& v) { o.codePage = ParseCodePage(v); });
   a.Value({"--stub"}, [&](const std::string& v) { o.stub = v; });
   const auto positional = a.Parse(args);

@@ -15,6 +15,7 @@ struct PackOptions {
   bool wait = false;
   std::optional<std::string> defaultFolder;
   int level = 9;
+  unsigned threads = 0;  // 0: one per core
   unsigned codePage = 1252;
   std::optional<std::string> stub;  // a stub image instead of the one built in
 };

@@ -7,10 +7,10 @@
 #include "link_check.h"
 #include "package/errors.h"
 #include "package/format.h"
-#include "package/payload_walk.h"
 #include "package_error_text.h"
 #include "package_reading.h"
 #include "packer_error.h"
+#include "payload_pipe.h"
 #include "progress_bar.h"
 #include "utf8_path.h"
 
@@ -42,10 +42,13 @@ void CheckNoLinkOnTheWay(const std::filesystem::path& root, const std::filesyste
   }
 }
 
+// The bodies come in catalogue order out of the pipe, which inflates the next ones while
+// this thread writes.
 class Extractor {
  public:
-  Extractor(OpenedPackage& package, CodePage& codePage, const std::filesystem::path& root)
-      : package_(package), codePage_(codePage), root_(root) {}
+  Extractor(const std::filesystem::path& path, OpenedPackage& package, CodePage& codePage,
+            const std::filesystem::path& root)
+      : path_(path), package_(package), codePage_(codePage), root_(root) {}
 
   std::size_t Run() {
     const Catalogue& c = package_.catalogue;
@@ -63,18 +66,18 @@ class Extractor {
       for (std::size_t i = 0; i < files.Count(); ++i) total += files[i].Size;
     }
     // The payload begins at DataStart, even after a catalogue record that ran past it.
-    package_.source.Seek(package_.header.DataStart);
-    LimitedSource payload(package_.source, package_.header.TrailerStart);
-    PayloadWalk walk(payload, c);
+    PayloadPipe payload(path_, package_.header.DataStart, package_.header.TrailerStart);
     ProgressBar bar(total, "extraindo");
     std::size_t count = 0;
-    while (walk.NextFile()) {
-      const auto target =
-          folders[walk.FolderIndex()] / PathFromUtf8(*codePage_.Decode(walk.File().Name));
-      WriteFile(walk, target, bar);
-      ++count;
+    for (std::size_t folder = 0; folder < c.Files.size(); ++folder) {
+      const FileList& files = c.Files[folder];
+      for (std::size_t i = 0; i < files.Count(); ++i) {
+        const auto target = folders[folder] / PathFromUtf8(*codePage_.Decode(files[i].Name));
+        WriteFile(payload, files[i], target, bar);
+        ++count;
+      }
     }
-    CheckStreamEnd(walk);
+    CheckStreamEnd(payload);
     return count;
   }
 
@@ -83,9 +86,12 @@ class Extractor {
     throw OutputError(what + " \"" + Utf8FromPath(path) + "\"");
   }
 
-  void WriteFile(PayloadWalk& walk, const std::filesystem::path& target, ProgressBar& bar) {
-    const CatalogueEntry& entry = walk.File();
-    CheckNoLinkOnTheWay(root_, target);
+  void WriteFile(PayloadPipe& payload, const CatalogueEntry& entry,
+                 const std::filesystem::path& target, ProgressBar& bar) {
+    // Its folders were checked when they were made, and nothing written since is a link.
+    if (IsLink(target)) {
+      throw OutputError("\"" + Utf8FromPath(target) + "\" é um link; nada é gravado através dele");
+    }
     std::error_code error;
     if (std::filesystem::is_directory(target, error))
       Fail("já existe uma pasta com o nome", target);
@@ -93,11 +99,12 @@ class Extractor {
       std::ofstream out(target, std::ios::binary | std::ios::trunc);
       if (!out) Fail("não foi possível criar o arquivo", target);
       try {
-        walk.WriteBody([&](const void* data, std::size_t n) {
-          if (!out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n))) {
+        TakeBody(payload, entry.Size, [&](std::span<const unsigned char> piece) {
+          if (!out.write(reinterpret_cast<const char*>(piece.data()),
+                         static_cast<std::streamsize>(piece.size()))) {
             Fail("não foi possível gravar o arquivo", target);
           }
-          bar.Advance(static_cast<std::int64_t>(n));
+          bar.Advance(static_cast<std::int64_t>(piece.size()));
         });
         out.close();
         if (!out) Fail("não foi possível gravar o arquivo", target);
@@ -119,9 +126,10 @@ class Extractor {
 
   // The Adler-32 check value comes after the last body: without reading it, a changed
   // byte in the last stored block would go unnoticed.
-  static void CheckStreamEnd(PayloadWalk& walk) {
+  static void CheckStreamEnd(PayloadPipe& payload) {
     try {
-      walk.CheckEnd();
+      if (!payload.Take(1).empty()) throw PayloadTooLongError();
+      if (!payload.Ended()) throw PayloadCutOffError("the compressed data does not end");
     } catch (const PayloadTooLongError&) {
       throw DamagedPackageError("o pacote está danificado: há mais dados do que o catálogo diz");
     } catch (const ZlibError& e) {
@@ -131,6 +139,7 @@ class Extractor {
     }
   }
 
+  std::filesystem::path path_;
   OpenedPackage& package_;
   CodePage& codePage_;
   std::filesystem::path root_;
@@ -149,7 +158,7 @@ int RunExtract(const ExtractOptions& o) {
   if (error || !std::filesystem::is_directory(root, error)) {
     throw OutputError("não foi possível criar a pasta de destino \"" + o.destination + "\"");
   }
-  const std::size_t count = Extractor(*package, codePage, root).Run();
+  const std::size_t count = Extractor(PathFromUtf8(o.package), *package, codePage, root).Run();
   std::printf("%zu arquivos extraídos em %s\n", count, o.destination.c_str());
   return 0;
 }

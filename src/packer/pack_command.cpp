@@ -112,7 +112,8 @@ int RunPack(const PackOptions& o) {
   TemporaryOutput out(output);
   {
     ProgressBar bar(tree.totalBytes, "empacotando");
-    WritePackage(tree, texts, stub, o.level, out, [&](std::int64_t n) { bar.Advance(n); });
+    WritePackage(tree, texts, stub, o.level, o.threads, out,
+                 [&](std::int64_t n) { bar.Advance(n); });
   }
   out.Commit();
   std::printf("%s: %zu arquivos, %zu pastas, %lld bytes em %lld bytes\n", o.output.c_str(),

@@ -5,19 +5,19 @@
 
 #include "package/format.h"
 #include "packer_error.h"
+#include "parallel_deflater.h"
 #include "size_limits.h"
 
 namespace quillspan::packer {
 namespace {
 
-constexpr std::size_t kReadSize = 1 << 16;
+constexpr std::size_t kReadSize = 1 << 18;
 
-void DeflateFile(const ScannedFile& file, Deflater& deflater, TemporaryOutput& out,
+void DeflateFile(const ScannedFile& file, ParallelDeflater& deflater,
                  const std::function<void(std::int64_t)>& onBodyBytes) {
   std::ifstream in(file.source, std::ios::binary);
   if (!in) throw InputError("não foi possível ler o arquivo \"" + file.shownPath + "\"");
   std::vector<char> buffer(kReadSize);
-  std::string compressed;
   std::int64_t total = 0;
   for (;;) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -28,10 +28,7 @@ void DeflateFile(const ScannedFile& file, Deflater& deflater, TemporaryOutput& o
     // The catalogue already holds the size; a body of any other length would shift
     // every body after it.
     if (total > file.size) break;
-    deflater.Write(buffer.data(), got, compressed);
-    out.Write(compressed);
-    compressed.clear();
-    CheckPackageSize(out.Size() + static_cast<std::int64_t>(kTrailerSize));
+    deflater.Write(buffer.data(), got);
     if (onBodyBytes) onBodyBytes(static_cast<std::int64_t>(got));
   }
   if (total != file.size) {
@@ -71,7 +68,7 @@ StoredHeader MakeHeader(const ScannedTree& tree, const PackageTexts& texts, std:
 }
 
 void WritePackage(const ScannedTree& tree, const PackageTexts& texts, std::string_view stub,
-                  int level, TemporaryOutput& out,
+                  int level, unsigned threads, TemporaryOutput& out,
                   const std::function<void(std::int64_t)>& onBodyBytes) {
   const std::string catalogue = EncodeCatalogue(tree);
   const StoredHeader header = MakeHeader(tree, texts, stub.size(), catalogue.size());
@@ -79,16 +76,21 @@ void WritePackage(const ScannedTree& tree, const PackageTexts& texts, std::strin
   out.Write(EncodeHeader(header));
   out.Write(catalogue);
 
-  Deflater deflater(level);
-  for (const ScannedFolder& folder : tree.folders) {
-    for (const ScannedFile& file : folder.files) DeflateFile(file, deflater, out, onBodyBytes);
+  {
+    ParallelDeflater deflater(level, threads, [&](std::string_view compressed) {
+      out.Write(compressed);
+      CheckPackageSize(out.Size() + static_cast<std::int64_t>(kTrailerSize));
+    });
+    for (const ScannedFolder& folder : tree.folders) {
+      for (const ScannedFile& file : folder.files) DeflateFile(file, deflater, onBodyBytes);
+    }
+    deflater.Finish();
   }
   std::string tail;
-  deflater.Finish(tail);
   // Zero bytes between the zlib stream and the trailer make the package a multiple of 8
   // bytes long: a signing tool then adds its certificate table right behind the trailer,
   // with no padding of its own that a reader would have to tell from the trailer's bytes.
-  const std::int64_t unpadded = out.Size() + static_cast<std::int64_t>(tail.size() + kTrailerSize);
+  const std::int64_t unpadded = out.Size() + static_cast<std::int64_t>(kTrailerSize);
   tail.append(static_cast<std::size_t>((kPackageAlignment - unpadded % kPackageAlignment) %
                                        kPackageAlignment),
               '\0');

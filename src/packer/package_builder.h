@@ -1,6 +1,7 @@
 #pragma once
-// Writes a package: the stub, the header, the catalogue, the bodies deflated one file at
-// a time, the trailer. Only one piece of one body is in memory at a time.
+// Writes a package: the stub, the header, the catalogue, the bodies as one zlib stream
+// deflated in blocks on several threads (parallel_deflater.h), the trailer. Memory holds a
+// few blocks, whatever the size of the bodies.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,11 +28,12 @@ std::string EncodeCatalogue(const ScannedTree& tree);
 StoredHeader MakeHeader(const ScannedTree& tree, const PackageTexts& texts, std::size_t stubSize,
                         std::size_t catalogueSize);
 
-// Writes the whole package to out; onBodyBytes is told of every piece of input read.
+// Writes the whole package to out, deflating on `threads` threads (0: one per core; the
+// bytes are the same for any number); onBodyBytes is told of every piece of input read.
 // Throws PackerError when an input file cannot be read or changed since it was
 // scanned, or when the package would reach 2 GiB.
 void WritePackage(const ScannedTree& tree, const PackageTexts& texts, std::string_view stub,
-                  int level, TemporaryOutput& out,
+                  int level, unsigned threads, TemporaryOutput& out,
                   const std::function<void(std::int64_t)>& onBodyBytes = {});
 
 }  // namespace quillspan::packer

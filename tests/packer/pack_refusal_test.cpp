@@ -182,7 +182,7 @@ TEST(PackRefusal, FailureWhileWritingLeavesNoPartialOutput) {
     TemporaryOutput out(temp / "out.exe");
     EXPECT_TRUE(std::filesystem::exists(out.TemporaryPath()));
     try {
-      WritePackage(tree, PackageTexts{}, "MZ", 9, out);
+      WritePackage(tree, PackageTexts{}, "MZ", 9, 0, out);
       ADD_FAILURE() << "the changed file went unnoticed";
     } catch (const PackerError& e) {
       EXPECT_NE(std::string(e.what()).find("\"b.txt\" mudou"), std::string::npos) << e.what();

@@ -153,12 +153,18 @@ TEST(PackRoundTrip, ListVerifyAndExtractGiveBackTheFolder) {
   }
 }
 
+// Whatever the number of threads that deflate it.
 TEST(PackRoundTrip, SameInputGivesTheSameBytes) {
   TempFolder temp;
   const Sample sample(temp);
   ASSERT_EQ(RunQuillspan(PackArgs(sample.input, temp / "um.exe")).exitCode, 0);
-  ASSERT_EQ(RunQuillspan(PackArgs(sample.input, temp / "dois.exe")).exitCode, 0);
-  EXPECT_EQ(ReadBytes(temp / "um.exe"), ReadBytes(temp / "dois.exe"));
+  const std::string first = ReadBytes(temp / "um.exe");
+  for (const char* threads : {"1", "3"}) {
+    auto args = PackArgs(sample.input, temp / "dois.exe");
+    args.insert(args.end(), {"--threads", threads});
+    ASSERT_EQ(RunQuillspan(args).exitCode, 0);
+    EXPECT_EQ(ReadBytes(temp / "dois.exe"), first) << threads << " threads";
+  }
 }
 
 // Padded to 8 bytes before the trailer, so that a signing tool adds its certificate table

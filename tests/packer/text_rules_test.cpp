@@ -86,7 +86,7 @@ TEST(CommandLine, ParsesEverySubcommand) {
   const auto pack = std::get<PackOptions>(
       ParseCommandLine({"pack", "pasta", "-o", "saida.exe", "--title=Meu título", "--run",
                         "sub\\setup.exe", "--wait", "--default-folder", "Pasta", "--level", "0",
-                        "--codepage=1250", "--stub", "s.exe"}));
+                        "--codepage=1250", "--stub", "s.exe", "--threads", "3"}));
   EXPECT_EQ(pack.input, "pasta");
   EXPECT_EQ(pack.output, "saida.exe");
   EXPECT_EQ(pack.title, "Meu título");
@@ -96,11 +96,13 @@ TEST(CommandLine, ParsesEverySubcommand) {
   EXPECT_EQ(pack.level, 0);
   EXPECT_EQ(pack.codePage, 1250u);
   EXPECT_EQ(pack.stub, "s.exe");
+  EXPECT_EQ(pack.threads, 3u);
 
   const auto defaults =
       std::get<PackOptions>(ParseCommandLine({"pack", "d", "-o", "o", "--title", ""}));
   EXPECT_EQ(defaults.level, 9);
   EXPECT_EQ(defaults.codePage, 1252u);
+  EXPECT_EQ(defaults.threads, 0u);  // one per core
   EXPECT_FALSE(defaults.run);
   EXPECT_FALSE(defaults.wait);
   EXPECT_EQ(defaults.title, "");
@@ -132,6 +134,7 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {"pack", "d", "-o", "o", "--title", "t", "--level", "10"},
       {"pack", "d", "-o", "o", "--title", "t", "--level", "x"},
       {"pack", "d", "-o", "o", "--title", "t", "--codepage", "0"},
+      {"pack", "d", "-o", "o", "--title", "t", "--threads", "0"},
       {"pack", "d", "-o", "o", "--title", "t", "--wait"},
       {"pack", "d", "-o", "o", "--title", "t", "--run", ""},
       {"pack", "d", "-o", "o", "--title", "t", "--default-folder", ""},
