@@ -168,6 +168,11 @@ int main() {
   TreeWindow window;
   FolderTree& tree = *window.tree;
   const HWND view = tree.Handle();
+  // The tree asks the shell for its icons after its first paint: let it, so that every
+  // figure below draws them.
+  Paint(view);
+  for (MSG message; PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageW(&message);
+  if (!TreeView_GetImageList(view, TVSIL_NORMAL)) std::printf("the tree has no icons\n");
   std::vector<double> listing, reading, expansion, collapse, selectPath, expansionsNeeded, bareView;
   const std::vector<std::wstring> names = NamesIn(kBig);
 

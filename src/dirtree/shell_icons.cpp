@@ -60,7 +60,21 @@ SystemImages LoadSystemImages() {
   return images;
 }
 
-int ShellIcons::ForDrive(wchar_t letter) const { return IconIndex(DriveRoot(letter), 0, 0); }
+int* ShellIcons::DriveSlot(wchar_t letter) {
+  const unsigned slot = static_cast<unsigned>(towlower(letter) - L'a');
+  return slot < 26 ? &driveIcons_[slot] : nullptr;
+}
+
+int ShellIcons::ForDrive(wchar_t letter) {
+  int* slot = DriveSlot(letter);
+  if (!slot) return IconIndex(DriveRoot(letter), 0, 0);
+  if (*slot < 0) *slot = IconIndex(DriveRoot(letter), 0, 0);
+  return *slot;
+}
+
+void ShellIcons::ForgetDrive(wchar_t letter) {
+  if (int* slot = DriveSlot(letter)) *slot = -1;
+}
 
 int ShellIcons::ForFolder(bool open) {
   int& index = folderIcons_[open ? 1 : 0];

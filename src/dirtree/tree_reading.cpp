@@ -25,6 +25,7 @@ bool FolderTree::CanExpand(TreeNode& node) {
         // The medium may have changed since the last look: new label, contents read anew.
         const wchar_t letter = node.Letter();
         SetNodeText(node, DriveText(letter, FormatDriveLabel(letter, drives_.VolumeLabel(letter))));
+        icons_.ForgetDrive(letter);
         if (node.Children.empty()) return true;
         DeleteChildren(node);
         AddPlaceholder(node);
@@ -58,6 +59,10 @@ bool FolderTree::ReplacePlaceholder(TreeNode& node, HourglassCursor& hourglass) 
 
 bool FolderTree::ReadInto(TreeNode& node) {
   std::vector<ListedEntry> entries = ReadFolder(PathOf(node), settings_);
+  // With redrawing on, the tree view invalidates the parent's row for every item added
+  // under it, one round trip to the display server each under Wine; off, it lays the
+  // new items out once, when redrawing resumes.
+  UpdateLock update(*this);
   node.Children.reserve(entries.size());
   for (ListedEntry& entry : entries) {
     TreeNode& child = AddNode(node, entry.Kind, entry.Attributes, std::move(entry.Name));
