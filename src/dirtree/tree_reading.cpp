@@ -59,10 +59,6 @@ bool FolderTree::ReplacePlaceholder(TreeNode& node, HourglassCursor& hourglass) 
 
 bool FolderTree::ReadInto(TreeNode& node) {
   std::vector<ListedEntry> entries = ReadFolder(PathOf(node), settings_);
-  // With redrawing on, the tree view invalidates the parent's row for every item added
-  // under it, one round trip to the display server each under Wine; off, it lays the
-  // new items out once, when redrawing resumes.
-  UpdateLock update(*this);
   node.Children.reserve(entries.size());
   for (ListedEntry& entry : entries) {
     TreeNode& child = AddNode(node, entry.Kind, entry.Attributes, std::move(entry.Name));
