@@ -3,6 +3,8 @@
 //              listing that folder with FindFirstFileW/FindNextFileW alone;
 //   SelectPath selecting a folder five levels below the drive, through that large folder,
 //              against expanding the same nodes one by one.
+// It also times what the stub does after an extraction, Rebuild then SelectPath of the
+// destination (here a folder beside the large one), painted.
 // For reference it also times the parts of the expansion on their own: the control's
 // reading of the folder (listing, look-ahead and sorting, no tree view), and a bare tree
 // view filled with the same 10,000 names (no reading, no icons): under Wine that layout
@@ -31,6 +33,7 @@ constexpr int kRounds = 7;
 const std::wstring kRoot = L"C:\\qs-bench\\";
 const std::wstring kBig = kRoot + L"big\\";
 const std::wstring kDeep = kBig + L"d3\\d4\\d5\\";  // c: > qs-bench > big > d3 > d4 > d5
+const std::wstring kDestination = kRoot + L"destination\\";
 
 class Stopwatch {
  public:
@@ -88,6 +91,7 @@ int CountEntries(const std::wstring& folder) {
 }
 
 void MakeFixture() {
+  CreateDirectoryW(kDestination.c_str(), nullptr);
   if (CountEntries(kBig) == kEntries + 2) return;  // kept from an earlier run (with . and ..)
   std::printf("making %d entries in %ls (once)...\n", kEntries, kBig.c_str());
   CreateDirectoryW(kRoot.c_str(), nullptr);
@@ -168,7 +172,13 @@ int main() {
   TreeWindow window;
   FolderTree& tree = *window.tree;
   const HWND view = tree.Handle();
-  std::vector<double> listing, reading, expansion, collapse, selectPath, expansionsNeeded, bareView;
+  // The tree asks the shell for its icons after its first paint: let it, so that every
+  // figure below draws them.
+  Paint(view);
+  for (MSG message; PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageW(&message);
+  if (!TreeView_GetImageList(view, TVSIL_NORMAL)) std::printf("the tree has no icons\n");
+  std::vector<double> listing, reading, expansion, collapse, selectPath, expansionsNeeded, bareView,
+      rebuildAndSelect;
   const std::vector<std::wstring> names = NamesIn(kBig);
 
   for (int round = 0; round < kRounds; ++round) {
@@ -212,6 +222,15 @@ int main() {
         std::printf("SelectPath reached %ls\n", tree.SelectedPath().c_str());
     }
     {
+      tree.SelectPath(kDestination);
+      Paint(view);
+      const Stopwatch watch;
+      tree.Rebuild();
+      tree.SelectPath(kDestination);
+      Paint(view);
+      rebuildAndSelect.push_back(watch.Milliseconds());
+    }
+    {
       // The same nodes opened one by one; finding each is left out of the time.
       tree.Rebuild();
       Paint(view);
@@ -245,5 +264,7 @@ int main() {
   std::printf("  expansions one by one        %8.1f ms\n", needed);
   std::printf("  SelectPath (painted)         %8.1f ms   %.2fx the expansions (target 2x)\n",
               select, select / needed);
+  std::printf("after an extraction\n");
+  std::printf("  Rebuild and SelectPath       %8.1f ms\n", Median(rebuildAndSelect));
   return 0;
 }

@@ -34,7 +34,6 @@ FolderTree::FolderTree(HWND parent, const RECT& bounds, int controlId, DriveServ
   SetWindowLongPtrW(tree_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   treeViewProc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
       tree_.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FolderTree::TreeProc)));
-  InitImages();
   Rebuild();
 }
 
@@ -46,12 +45,23 @@ FolderTree::~FolderTree() {
   SetWindowLongPtrW(dying.get(), GWLP_USERDATA, 0);
 }
 
-void FolderTree::InitImages() {
+void FolderTree::RequestImages() {
+  if (imagesRequested_) return;
+  imagesRequested_ = true;
+  PostMessageW(tree_.get(), kLoadImagesMessage, 0, 0);
+}
+
+void FolderTree::LoadImages() {
+  if (!com_) com_.emplace();
   images_ = LoadSystemImages();
   // The list belongs to the shell; the tree view never frees an image list it is given.
   if (images_.List && images_.List != attachedList_) {
+    // A tree view may widen its indent to the icons' width; the indent set before stays.
+    const UINT indent = TreeView_GetIndent(tree_.get());
     TreeView_SetImageList(tree_.get(), images_.List, TVSIL_NORMAL);
+    TreeView_SetIndent(tree_.get(), indent);
     attachedList_ = images_.List;
+    InvalidateRect(tree_.get(), nullptr, TRUE);
   }
 }
 
@@ -79,6 +89,7 @@ void FolderTree::Rebuild() {
   UpdateLock update(*this);
   TreeView_DeleteAllItems(tree_.get());
   computer_.reset();
+  icons_.ForgetDrives();  // another medium, another drive, may bring another icon
 
   auto computer = std::make_unique<TreeNode>();
   computer->Info = {kComputerNode, 0};

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,7 @@ class FolderTree {
   void SetReadFiles(bool readFiles);
 
   void SetIndent(int pixels);
+  // The icons come after the tree view's first paint (see LoadImages); until then 0.
   int ComputerImage() const { return images_.ComputerImage; }
 
   // Raised only by a mouse press that chooses a node (see MouseDown), with the chosen
@@ -96,7 +98,13 @@ class FolderTree {
   void NoteDoubleClick() { doubleClicked_ = true; }
   static LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-  void InitImages();
+  // Asking the shell for its image list is the slowest step of building the tree (under
+  // Wine it loads and draws the system's icons: 150 ms and more), and nothing needs it
+  // before the tree is on the screen. So the first paint posts kLoadImagesMessage to the
+  // tree view, which attaches the list and draws again with icons.
+  static constexpr UINT kLoadImagesMessage = WM_APP + 0x51;
+  void RequestImages();
+  void LoadImages();
   void InsertItem(HTREEITEM parent, TreeNode& node);
   TreeNode& AddNode(TreeNode& parent, NodeKind kind, std::uint32_t flags, std::wstring text);
   void AddPlaceholder(TreeNode& node) { AddNode(node, kPlaceholderNode, 0, {}); }
@@ -116,12 +124,13 @@ class FolderTree {
   static std::wstring PathOf(const TreeNode& node);
   static TreeNode* FindChild(const TreeNode& node, std::wstring_view name, NodeKind kind);
 
-  ComApartment com_;
+  std::optional<ComApartment> com_;  // for the shell's icon calls, from LoadImages on
   DriveServices drives_;
   ListingSettings settings_;
   SystemImages images_;
   ShellIcons icons_;
   HIMAGELIST attachedList_ = nullptr;
+  bool imagesRequested_ = false;
   std::unique_ptr<TreeNode> computer_;
   int updateDepth_ = 0;
   bool changingByCode_ = false;  // our own expand and collapse calls; hooks run directly

@@ -1,26 +1,25 @@
 #include "dirtree/shell_icons.h"
 
-#include <shlobj.h>
-#include <shellapi.h>
-
 #include <memory>
 
 #include "dirtree/drives.h"
 #include "win/handle.h"
+#include "win/shell_library.h"
 
 namespace quillspan::dirtree {
 namespace {
 
 struct PidlFree {
-  void operator()(ITEMIDLIST* pidl) const { ILFree(pidl); }
+  void operator()(ITEMIDLIST* pidl) const { win::Shell().FreeIdList(pidl); }
 };
 using UniquePidl = std::unique_ptr<ITEMIDLIST, PidlFree>;
 
 // Only the index is asked for: no icon handle is made, so there is nothing to free.
 int IconIndex(const std::wstring& path, DWORD attributes, UINT flags) {
   SHFILEINFOW info{};
-  if (!SHGetFileInfoW(path.c_str(), attributes, &info, sizeof info,
-                      flags | SHGFI_SYSICONINDEX | SHGFI_SMALLICON))
+  const auto getFileInfo = win::Shell().GetFileInfo;
+  if (!getFileInfo || !getFileInfo(path.c_str(), attributes, &info, sizeof info,
+                                   flags | SHGFI_SYSICONINDEX | SHGFI_SMALLICON))
     return 0;
   return info.iIcon;
 }
@@ -46,21 +45,38 @@ bool ClassesKeyExists(const std::wstring& key) {
 
 SystemImages LoadSystemImages() {
   SystemImages images;
+  const win::ShellFunctions& shell = win::Shell();
+  if (!shell.GetSpecialFolderLocation || !shell.GetFileInfo || !shell.FreeIdList) return images;
   ITEMIDLIST* drives = nullptr;
-  if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &drives)) || !drives) return images;
+  if (FAILED(shell.GetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &drives)) || !drives)
+    return images;
   const UniquePidl owner(drives);
   SHFILEINFOW info{};
   // With SHGFI_SYSICONINDEX the result is the system image list itself.
-  const DWORD_PTR list = SHGetFileInfoW(reinterpret_cast<const wchar_t*>(drives), 0, &info,
-                                        sizeof info,
-                                        SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+  const DWORD_PTR list =
+      shell.GetFileInfo(reinterpret_cast<const wchar_t*>(drives), 0, &info, sizeof info,
+                        SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
   if (!list) return images;
   images.List = reinterpret_cast<HIMAGELIST>(list);
   images.ComputerImage = info.iIcon;
   return images;
 }
 
-int ShellIcons::ForDrive(wchar_t letter) const { return IconIndex(DriveRoot(letter), 0, 0); }
+int* ShellIcons::DriveSlot(wchar_t letter) {
+  const unsigned slot = static_cast<unsigned>(towlower(letter) - L'a');
+  return slot < 26 ? &driveIcons_[slot] : nullptr;
+}
+
+int ShellIcons::ForDrive(wchar_t letter) {
+  int* slot = DriveSlot(letter);
+  if (!slot) return IconIndex(DriveRoot(letter), 0, 0);
+  if (*slot < 0) *slot = IconIndex(DriveRoot(letter), 0, 0);
+  return *slot;
+}
+
+void ShellIcons::ForgetDrive(wchar_t letter) {
+  if (int* slot = DriveSlot(letter)) *slot = -1;
+}
 
 int ShellIcons::ForFolder(bool open) {
   int& index = folderIcons_[open ? 1 : 0];

@@ -4,7 +4,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -28,7 +30,11 @@ SystemImages LoadSystemImages();
 // itself (programs, icons, shortcuts) and drives are asked for by path.
 class ShellIcons {
  public:
-  int ForDrive(wchar_t letter) const;
+  // Asked by path, once per drive until ForgetDrives: a drive is drawn often, and under
+  // Wine each look-up by path costs milliseconds.
+  int ForDrive(wchar_t letter);
+  void ForgetDrives() { std::fill(std::begin(driveIcons_), std::end(driveIcons_), -1); }
+  void ForgetDrive(wchar_t letter);
   // Any folder; open for an expanded one.
   int ForFolder(bool open);
   // A file named name, by its type; -1 when the type takes its icon from each file, which
@@ -42,8 +48,11 @@ class ShellIcons {
     int index;      // otherwise, the type's
   };
   TypeIcon LookUpType(const std::wstring& extension) const;
+  int* DriveSlot(wchar_t letter);
   std::map<std::wstring, TypeIcon> types_;  // by lower-case extension
   int folderIcons_[2] = {-1, -1};           // closed, open
+  int driveIcons_[26] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // a to z
 };
 
 }  // namespace quillspan::dirtree

@@ -1,4 +1,5 @@
-// The choice of a node with the mouse, the only thing that raises OnPathChosen.
+// The tree view's own messages: the choice of a node with the mouse, the only thing that
+// raises OnPathChosen, and the loading of the icons after the first paint.
 #include <windowsx.h>
 
 #include "dirtree/folder_tree.h"
@@ -30,6 +31,14 @@ LRESULT CALLBACK FolderTree::TreeProc(HWND hwnd, UINT message, WPARAM wParam, LP
       }
       return result;
     }
+    case WM_PAINT: {
+      const LRESULT result = CallWindowProcW(treeViewProc, hwnd, message, wParam, lParam);
+      tree.RequestImages();
+      return result;
+    }
+    case kLoadImagesMessage:
+      tree.LoadImages();
+      return 0;
     case WM_NCDESTROY:
       // Destroyed with its parent: nothing of ours may touch the handle any more.
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(treeViewProc));

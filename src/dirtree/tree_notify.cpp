@@ -40,6 +40,7 @@ bool FolderTree::HandleNotify(NMHDR* header, LRESULT& result) {
 }
 
 void FolderTree::GetNodeImage(const TreeNode& node, bool expanded, TVITEMW& item) {
+  if (!attachedList_) return;  // no icons drawn yet: the shell is not asked before LoadImages
   int index;
   switch (node.Kind()) {
     case kComputerNode:

@@ -25,6 +25,7 @@ bool FolderTree::CanExpand(TreeNode& node) {
         // The medium may have changed since the last look: new label, contents read anew.
         const wchar_t letter = node.Letter();
         SetNodeText(node, DriveText(letter, FormatDriveLabel(letter, drives_.VolumeLabel(letter))));
+        icons_.ForgetDrive(letter);
         if (node.Children.empty()) return true;
         DeleteChildren(node);
         AddPlaceholder(node);

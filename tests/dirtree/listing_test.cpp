@@ -253,6 +253,9 @@ TEST_F(ListingTest, NodesShowShellIcons) {
   folder_.MakeFolder(L"folder");
   folder_.MakeFile(L"text.txt");
   const HTREEITEM opened = OpenTestFolder();
+  // The shell's list comes after the tree's first paint, from the message queue.
+  RedrawWindow(tree(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  PumpMessages();
   ASSERT_NE(TreeView_GetImageList(tree(), TVSIL_NORMAL), nullptr);
 
   auto imageOf = [&](HTREEITEM handle) {
