@@ -11,11 +11,12 @@ ROOT := $(CURDIR)
 BUILD := $(ROOT)/build
 JOBS ?= $(shell nproc)
 # The stub travels inside every package: its size is a feature, checked on every build.
-# 180 KiB: the stub is 181,248 bytes since the runtime trims (lean_runtime.cpp,
-# lean_zlib.cpp) and the stub's -fno-ipa-sra -fno-ipa-cp; this leaves 3 KB of room. The
-# target is 160 KB (bench/ reports it): most of what remains is our own code, whose
-# unused functions ld cannot drop (it keeps every .pdata, and they point at all code).
-STUB_BUDGET := 184320
+# 188 KiB: the stub is 184,320 bytes since the runtime trims (lean_runtime.cpp,
+# lean_zlib.cpp) and the stub's -fno-ipa-sra -fno-ipa-cp, with the extraction's folder hold
+# and read-ahead and the deferred shell libraries; this leaves 8 KB of room. The target is
+# 160 KB (bench/ reports it): most of what remains is our own code, whose unused functions
+# ld cannot drop (it keeps every .pdata, and they point at all code).
+STUB_BUDGET := 192512
 
 .PHONY: deps build run test bench bench-quick fuzz fuzz-build clean
 

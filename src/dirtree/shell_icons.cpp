@@ -90,8 +90,12 @@ int ShellIcons::ForFileType(std::wstring_view name) {
   const size_t dot = name.rfind(L'.');
   std::wstring extension(dot == std::wstring_view::npos ? std::wstring_view{} : name.substr(dot));
   CharLowerBuffW(extension.data(), static_cast<DWORD>(extension.size()));
-  auto known = types_.find(extension);
-  if (known == types_.end()) known = types_.emplace(extension, LookUpType(extension)).first;
+  auto known = std::find_if(types_.begin(), types_.end(),
+                            [&](const auto& type) { return type.first == extension; });
+  if (known == types_.end()) {
+    types_.emplace_back(extension, LookUpType(extension));
+    known = types_.end() - 1;
+  }
   return known->second.ownIcons ? -1 : known->second.index;
 }
 

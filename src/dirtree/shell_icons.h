@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quillspan::dirtree {
 
@@ -49,7 +50,9 @@ class ShellIcons {
   };
   TypeIcon LookUpType(const std::wstring& extension) const;
   int* DriveSlot(wchar_t letter);
-  std::map<std::wstring, TypeIcon> types_;  // by lower-case extension
+  // By lower-case extension. A folder holds a few dozen types at most: a list is enough, and
+  // the stub does without the code of a search tree.
+  std::vector<std::pair<std::wstring, TypeIcon>> types_;
   int folderIcons_[2] = {-1, -1};           // closed, open
   int driveIcons_[26] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                          -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // a to z
