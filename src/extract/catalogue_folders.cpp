@@ -16,11 +16,18 @@ CatalogueFolder CreateCatalogueFolder(Screen& screen, const std::wstring& path,
                                       std::size_t rootLength) {
   const std::wstring folder = StripSlash(path);
   if (folder.empty()) return CatalogueFolder::Found;
-  // A link here would take every file of the folder somewhere else.
-  if (!GoesThroughLink(folder, rootLength)) {
-    // A file of that name counts as present too; its files will then fail one by one.
-    if (win::LookUpEntry(folder, win::HiddenEntries::NotFound)) return CatalogueFolder::Found;
+  // A link would take every file of the folder somewhere else: the levels above are looked
+  // at before the folder is made in them. The folder itself is made first and looked at
+  // only when something was there already: under Wine each look at a missing name scans
+  // its parent folder.
+  const std::size_t parentEnd = folder.find_last_of(L"\\/");
+  if (!GoesThroughLink(folder.substr(0, parentEnd == std::wstring::npos ? 0 : parentEnd),
+                       rootLength)) {
     if (win::CreateFolder(folder)) return CatalogueFolder::Created;
+    // A file of that name counts as present too; its files will then fail one by one.
+    if (!IsLink(folder) && win::LookUpEntry(folder, win::HiddenEntries::NotFound)) {
+      return CatalogueFolder::Found;
+    }
   }
   screen.ShowMessage(message::kFolderNotCreated, folder);
   return CatalogueFolder::Failed;

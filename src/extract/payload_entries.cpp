@@ -78,16 +78,29 @@ EntryOutcome WriteEntry(const RunPayload& payload, const std::wstring& target) {
   Failure failure = Failure::None;
   try {
     if (payload.links.FolderGoesThroughLink(target)) throw TargetBehindLinkError();
-    // One look at the target tells whether it is a link and whether a file is there. An
-    // existing file is replaced in one step once the new one is whole; a fresh target is
-    // written under its own name.
-    const auto attributes = win::FileAttributes(target);
-    if (attributes && (*attributes & FILE_ATTRIBUTE_REPARSE_POINT)) throw TargetBehindLinkError();
-    const bool replacing = attributes && !(*attributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (replacing && !win::ClearReadOnly(target)) throw TargetNotWritableError();
+    // A fresh target is written under its own name, made with CREATE_NEW, which never opens
+    // what is there: nothing need be looked at first (under Wine each look at a missing name
+    // scans its folder). What is there already is looked at once: a link is not written
+    // through, a folder is in the way, and a file is replaced in one step once the new one is
+    // whole.
     std::wstring bodyPath = target;
-    win::UniqueFile out = replacing ? CreateBeside(target, bodyPath) : CreateNew(target);
-    if (!out) win::ThrowLastError("CreateFileW");
+    win::UniqueFile out = CreateNew(target);
+    const bool replacing = !out;
+    if (replacing) {
+      const DWORD code = GetLastError();
+      if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+        throw win::Win32Error("CreateFileW", code);
+      }
+      const auto attributes = win::FileAttributes(target);
+      if (attributes && (*attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        throw TargetBehindLinkError();
+      }
+      if (!attributes || (*attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        throw win::Win32Error("CreateFileW", code);
+      }
+      if (!win::ClearReadOnly(target)) throw TargetNotWritableError();
+      out = CreateBeside(target, bodyPath);
+    }
     try {
       payload.walk.WriteBody(
           [&](const void* chunk, std::size_t size) { WriteAll(out.get(), chunk, size); }, stop);

@@ -38,8 +38,9 @@ class ProgressWindow : public win::Form {
   // Refresh, repaint, and let the loop run (where a press of the cancel button arrives
   // while a file is being decompressed).
   void RefreshAndPump();
-  // RefreshAndPump at the pace a person can follow, about 30 times a second, however
-  // often the run calls it: the run asks for it several times per file and per refill.
+  // RefreshAndPump at the pace a person can follow, 20 times a second, however often the
+  // run calls it: the run asks for it several times per file and per refill, and under
+  // Wine a refresh costs milliseconds (a new name resizes its label).
   // The cancel button is still answered within one interval.
   void KeepUp();
   // Shows the fields as they are now, before something else (a prompt, a message) takes
@@ -59,7 +60,7 @@ class ProgressWindow : public win::Form {
   void OnCancelClicked();
 
   bool& stopRequested_;
-  static constexpr ULONGLONG kFrameMs = 33;
+  static constexpr ULONGLONG kFrameMs = 50;
   win::RefreshPacer pacer_{kFrameMs};
 };
 
