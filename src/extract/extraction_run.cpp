@@ -67,11 +67,13 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
 
   std::size_t folder = catalogue.Folders.size();  // none yet
   std::wstring folderLine;
+  bool folderMadeByRun = false;
   for (std::size_t place = 0; walk.NextFile(); ++place) {
     if (walk.FolderIndex() != folder) {
       // Answers "for this folder" end with it; the folders in between had no files to ask
       // about.
       folder = walk.FolderIndex();
+      folderMadeByRun = state.writes.IsFolderCreated(folder);
       policy.StartFolder();
       // Its separator is put on the decoded text: in a double-byte code page the stored
       // text may end in a second byte 0x5C that only looked like one.
@@ -92,15 +94,23 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
       anyFileFailed = true;
       outcome = DiscardEntry(payload);
     } else {
-      switch (policy.DecideFile(screen, target, name, file.DosTime, state.StopRequested)) {
-        case FileDecision::Write:
-          outcome = WriteEntry(payload, target);
-          break;
-        case FileDecision::Skip:
-          outcome = SkipEntry(payload, target);
-          break;
-        case FileDecision::Stop:
-          break;
+      // In a folder this run made, no file is in the way and the decision would be to
+      // write: the write itself finds out when something is there after all (a name given
+      // twice, another program), and only then is the decision asked. Under Wine each look
+      // at a missing name scans its folder.
+      if (folderMadeByRun) outcome = WriteEntry(payload, target, /*expectAbsent=*/true);
+      if (!folderMadeByRun || outcome == EntryOutcome::InTheWay) {
+        outcome = EntryOutcome::NotWritten;
+        switch (policy.DecideFile(screen, target, name, file.DosTime, state.StopRequested)) {
+          case FileDecision::Write:
+            outcome = WriteEntry(payload, target);
+            break;
+          case FileDecision::Skip:
+            outcome = SkipEntry(payload, target);
+            break;
+          case FileDecision::Stop:
+            break;
+        }
       }
     }
     switch (outcome) {
@@ -108,6 +118,7 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
         state.writes.FileWritten(place);
         break;
       case EntryOutcome::NotWritten:
+      case EntryOutcome::InTheWay:  // decided above; never left here
         break;
       case EntryOutcome::Failed:
         anyFileFailed = true;

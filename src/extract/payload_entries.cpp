@@ -73,7 +73,8 @@ Failure FailureOf(const win::Win32Error& error) {
 
 }  // namespace
 
-EntryOutcome WriteEntry(const RunPayload& payload, const std::wstring& target) {
+EntryOutcome WriteEntry(const RunPayload& payload, const std::wstring& target,
+                        bool expectAbsent) {
   const auto stop = [&] { return payload.stopRequested; };
   Failure failure = Failure::None;
   try {
@@ -91,6 +92,7 @@ EntryOutcome WriteEntry(const RunPayload& payload, const std::wstring& target) {
       if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
         throw win::Win32Error("CreateFileW", code);
       }
+      if (expectAbsent) return EntryOutcome::InTheWay;
       const auto attributes = win::FileAttributes(target);
       if (attributes && (*attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         throw TargetBehindLinkError();

@@ -26,6 +26,8 @@ enum class EntryOutcome {
   NotWritten,  // skipped, passed over, or cut short by a cancel (nothing of it left)
   Failed,      // message 15 shown; the stream is in step and the run can go on
   RunEnds,     // message 15 shown (or due): the payload is damaged, or the disk is full
+  InTheWay,    // only when absent was expected: something is there; nothing was done, and
+               // the body is still to come
 };
 
 // Writes the current body to target and gives it the stored time. An existing file
@@ -33,7 +35,12 @@ enum class EntryOutcome {
 // goes to a new file beside it first. A cancel or a failure leaves the old file as it was
 // and nothing of the new one; after a failure that did not end the run, the rest of the
 // body is read and discarded, so the next file gets its own bytes.
-EntryOutcome WriteEntry(const RunPayload& payload, const std::wstring& target);
+//
+// expectAbsent: the target should not exist (its folder was made by this run), so the
+// overwrite decision was not asked; when something is there after all, nothing is done and
+// the outcome is InTheWay, for the caller to decide as for any file.
+EntryOutcome WriteEntry(const RunPayload& payload, const std::wstring& target,
+                        bool expectAbsent = false);
 
 // Reads the current body and throws it away (the existing file is kept). NotWritten, or
 // RunEnds after message 15 naming target when the payload is damaged.

@@ -371,6 +371,20 @@ TEST_F(ExtractActionTest, CancelInALargeFileRemovesWhatWasExtracted) {
   }
 }
 
+// In a folder the run made, a name given twice (or a file put there meanwhile) is still
+// found in the way and asked about.
+TEST_F(ExtractActionTest, AFileInTheWayOfAFolderTheRunMadeIsAskedAbout) {
+  TestPackage package;
+  package.Folder("novo").File("x", "first").File("x", "second").File("y", "y");
+  Use(package);
+  screen.overwriteChoices = {kChoiceNo};
+  Extract();
+  ASSERT_EQ(screen.prompts.size(), 1u);
+  EXPECT_EQ(test::ReadFileBytes(Dest(L"novo\\x")), "first");
+  EXPECT_EQ(test::ReadFileBytes(Dest(L"novo\\y")), "y");
+  EXPECT_EQ(launches, 1);
+}
+
 TEST_F(ExtractActionTest, CancelAtThePromptStopsBeforeReadingFurther) {
   test::MakeFolder(Destination());
   test::WriteFileBytes(Dest(L"b"), "existing");  // its time differs: the removal keeps it

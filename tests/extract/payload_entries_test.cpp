@@ -114,6 +114,22 @@ TEST(PayloadEntries, SkippedBodyLeavesTheNextFileItsOwnBytes) {
   EXPECT_TRUE(fixture.screen.messages.empty());
 }
 
+// A target expected absent that is there after all is left alone, and the body waits for
+// the write the caller then decides on.
+TEST(PayloadEntries, AnExpectedAbsentTargetThatIsThereIsLeftForTheDecision) {
+  TestFolder root;
+  const std::string body = test::NoiseBytes(5000, 9);
+  PayloadFixture fixture(Compress(body), root.Path());
+  test::WriteFileBytes(root / L"a", "already here");
+  const RunPayload& entry = fixture.Next(File("a", body.size()));
+  EXPECT_EQ(WriteEntry(entry, root / L"a", /*expectAbsent=*/true), EntryOutcome::InTheWay);
+  EXPECT_EQ(test::ReadFileBytes(root / L"a"), "already here");
+  EXPECT_EQ(WriteEntry(entry, root / L"a"), EntryOutcome::Written);
+  EXPECT_EQ(test::ReadFileBytes(root / L"a"), body);
+  EXPECT_EQ(Names(root.Path()), std::vector<std::wstring>{L"a"});
+  EXPECT_TRUE(fixture.screen.messages.empty());
+}
+
 TEST(PayloadEntries, ReadOnlyTargetIsReplacedWithNormalAttributes) {
   TestFolder root;
   const std::wstring target = root / L"ro.txt";
