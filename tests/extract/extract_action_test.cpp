@@ -25,19 +25,6 @@ using test::ShownMessage;
 using test::TestFolder;
 using test::TestPackage;
 
-// The names in a folder, sorted.
-std::vector<std::wstring> Listing(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW data;
-  win::UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &data));
-  if (!find) return names;
-  do {
-    const std::wstring name = data.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (FindNextFileW(find.get(), &data));
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // One test's world: a package file and a destination below a fresh folder, the screen,
 // the state the main window would own, and a count of launches.
@@ -230,7 +217,8 @@ TEST_F(ExtractActionTest, AFailedFileMeansNoSuccessAndNoLaunch) {
   EXPECT_EQ(test::ReadFileBytes(Dest(L"held.txt")), "the user's, held open");
   EXPECT_EQ(test::ReadFileBytes(Dest(L"a")), "new a");
   EXPECT_EQ(test::ReadFileBytes(Dest(L"d\\c")), "new c");
-  EXPECT_EQ(Listing(Destination()), (std::vector<std::wstring>{L"a", L"d", L"held.txt"}));
+  EXPECT_EQ(test::FolderNames(Destination()),
+            (std::vector<std::wstring>{L"a", L"d", L"held.txt"}));
 }
 
 // A payload that breaks off, or is corrupt, is told once, by the file it hit, then with
@@ -285,7 +273,7 @@ TEST_F(ExtractActionTest, ADamagedPayloadIsToldOnceAndUndone) {
     EXPECT_EQ(screen.prompts.size(), c.blamesAFile ? 0u : 1u);
     EXPECT_TRUE(screen.summaries.empty());
     EXPECT_FALSE(screen.progressOpen);
-    EXPECT_EQ(Listing(dest), std::vector<std::wstring>{L"last"});
+    EXPECT_EQ(test::FolderNames(dest), std::vector<std::wstring>{L"last"});
     EXPECT_EQ(test::ReadFileBytes(dest + L"\\last"), "the user's own");
   }
 }
@@ -431,8 +419,8 @@ TEST_F(ExtractActionTest, AStopRemovesOnlyWhatTheRunWrote) {
   EXPECT_EQ(screen.prompts.size(), 1u);
   EXPECT_EQ(launches, 0);
   EXPECT_TRUE(screen.summaries.empty());
-  EXPECT_EQ(Listing(Destination()), (std::vector<std::wstring>{L"a", L"b", L"sub"}));
-  EXPECT_EQ(Listing(Dest(L"sub")), std::vector<std::wstring>{L"late"});
+  EXPECT_EQ(test::FolderNames(Destination()), (std::vector<std::wstring>{L"a", L"b", L"sub"}));
+  EXPECT_EQ(test::FolderNames(Dest(L"sub")), std::vector<std::wstring>{L"late"});
   for (const wchar_t* earlier : {L"a", L"b", L"sub\\late"}) {
     EXPECT_EQ(test::ReadFileBytes(Dest(earlier)), "earlier copy");
   }
@@ -451,7 +439,7 @@ TEST_F(ExtractActionTest, ACancelWhileReplacingKeepsTheOldFile) {
   Extract();
   EXPECT_EQ(screen.MessageNumbers(), std::vector<int>{5});
   EXPECT_EQ(launches, 0);
-  EXPECT_EQ(Listing(Destination()), std::vector<std::wstring>{L"big"});
+  EXPECT_EQ(test::FolderNames(Destination()), std::vector<std::wstring>{L"big"});
   EXPECT_EQ(test::ReadFileBytes(Dest(L"big")), "the user's old big");
 }
 
@@ -489,7 +477,7 @@ TEST_F(ExtractActionTest, LinksInTheDestinationAreNotFollowed) {
             (std::vector<ShownMessage>{
                 {5, Destination()}, {15, Dest(L"made\\x")}, {15, Dest(L"made\\y")}, {14, L""}}));
   EXPECT_EQ(launches, 0);
-  EXPECT_EQ(Listing(base / L"elsewhere"), std::vector<std::wstring>{});
+  EXPECT_EQ(test::FolderNames(base / L"elsewhere"), std::vector<std::wstring>{});
 }
 
 TEST_F(ExtractActionTest, NextActionStartsAfreshAfterAStop) {

@@ -61,20 +61,6 @@ CatalogueEntry File(const char* name, std::size_t size, std::int32_t age = kAge)
   return CatalogueEntry{name, static_cast<std::int32_t>(size), age};
 }
 
-// The names in a folder, sorted: a body's file of our own beside its target must never
-// outlive the write.
-std::vector<std::wstring> Names(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW data;
-  win::UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &data));
-  if (!find) return names;
-  do {
-    const std::wstring name = data.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (FindNextFileW(find.get(), &data));
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 bool SmallDriveThere() { return test::Exists(L"S:\\small-drive"); }
 
@@ -126,7 +112,7 @@ TEST(PayloadEntries, AnExpectedAbsentTargetThatIsThereIsLeftForTheDecision) {
   EXPECT_EQ(test::ReadFileBytes(root / L"a"), "already here");
   EXPECT_EQ(WriteEntry(entry, root / L"a"), EntryOutcome::Written);
   EXPECT_EQ(test::ReadFileBytes(root / L"a"), body);
-  EXPECT_EQ(Names(root.Path()), std::vector<std::wstring>{L"a"});
+  EXPECT_EQ(test::FolderNames(root.Path()), std::vector<std::wstring>{L"a"});
   EXPECT_TRUE(fixture.screen.messages.empty());
 }
 
@@ -140,7 +126,7 @@ TEST(PayloadEntries, ReadOnlyTargetIsReplacedWithNormalAttributes) {
   EXPECT_EQ(test::ReadFileBytes(target), "new");
   EXPECT_EQ(test::Attributes(target) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(win::LastWriteDosTime(target), kAge);
-  EXPECT_EQ(Names(root.Path()), std::vector<std::wstring>{L"ro.txt"});
+  EXPECT_EQ(test::FolderNames(root.Path()), std::vector<std::wstring>{L"ro.txt"});
   EXPECT_TRUE(fixture.screen.messages.empty());
 }
 
@@ -168,7 +154,8 @@ TEST(PayloadEntries, FailedWriteReportsOnceAndKeepsTheStreamInStep) {
   }
   holder.reset();
   EXPECT_EQ(test::ReadFileBytes(root / L"held"), "held");
-  EXPECT_EQ(Names(root.Path()), (std::vector<std::wstring>{L"folder", L"held", L"next"}));
+  EXPECT_EQ(test::FolderNames(root.Path()),
+            (std::vector<std::wstring>{L"folder", L"held", L"next"}));
 }
 
 // An existing file the user agreed to replace stays as it was until the new body is whole:
@@ -232,7 +219,7 @@ TEST(PayloadEntries, ReplacingKeepsTheOldFileUntilTheNewOneIsWhole) {
     holder.reset();
     EXPECT_EQ(test::ReadFileBytes(target), "the user's old file");
     EXPECT_EQ(win::LastWriteDosTime(target), 0x279FBF7D);
-    EXPECT_EQ(Names(folder), std::vector<std::wstring>{L"old.bin"});
+    EXPECT_EQ(test::FolderNames(folder), std::vector<std::wstring>{L"old.bin"});
     if (c.onSmallDrive) test::RemoveTree(folder);
   }
   if (skipped) GTEST_SKIP() << "no small drive S: for the disk-full case (needs root to mount)";
@@ -277,7 +264,7 @@ TEST(PayloadEntries, AFreshFileCutShortLeavesNothing) {
     EXPECT_EQ(WriteEntry(fixture.Next(entry), folder + L"\\big"), c.outcome);
     EXPECT_EQ(fixture.screen.MessageNumbers(),
               c.outcome == EntryOutcome::RunEnds ? std::vector<int>{15} : std::vector<int>{});
-    EXPECT_EQ(Names(folder), std::vector<std::wstring>{});
+    EXPECT_EQ(test::FolderNames(folder), std::vector<std::wstring>{});
     if (c.onSmallDrive) test::RemoveTree(folder);
   }
   if (skipped) GTEST_SKIP() << "no small drive S: for the disk-full case (needs root to mount)";
@@ -366,7 +353,7 @@ TEST(PayloadEntries, NoWriteThroughALink) {
             (std::vector<ShownMessage>{{15, root / L"dest\\linked\\f.txt"},
                                        {15, root / L"dest\\linked\\new.txt"}}));
   EXPECT_EQ(test::ReadFileBytes(root / L"dest\\next"), next);
-  EXPECT_EQ(Names(root / L"elsewhere"), std::vector<std::wstring>{L"f.txt"});
+  EXPECT_EQ(test::FolderNames(root / L"elsewhere"), std::vector<std::wstring>{L"f.txt"});
   EXPECT_EQ(test::ReadFileBytes(root / L"elsewhere\\f.txt"), "not the package's");
 }
 

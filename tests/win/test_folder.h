@@ -33,5 +33,7 @@ bool Exists(const std::wstring& path);
 DWORD Attributes(const std::wstring& path);
 // Every entry below root, relative to it, sorted; folders end in '\\'.
 std::vector<std::wstring> TreeListing(const std::wstring& root);
+// The names directly in a folder, sorted; a link in it is listed, not followed.
+std::vector<std::wstring> FolderNames(const std::wstring& folder);
 
 }  // namespace quillspan::test
