@@ -14,6 +14,12 @@ set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 # the host's ar in the cache, and archives made by it changed the stub's bytes.
 set(CMAKE_AR /usr/bin/x86_64-w64-mingw32-ar)
 set(CMAKE_RANLIB /usr/bin/x86_64-w64-mingw32-ranlib)
+# What link-time optimisation archives with (the stub's tree): the wrappers that hand ar the
+# LTO plugin of this very compiler, so the archives' symbol tables list the bitcode's symbols.
+set(CMAKE_C_COMPILER_AR /usr/bin/x86_64-w64-mingw32-gcc-ar-${QUILLSPAN_MINGW_THREADS})
+set(CMAKE_CXX_COMPILER_AR /usr/bin/x86_64-w64-mingw32-gcc-ar-${QUILLSPAN_MINGW_THREADS})
+set(CMAKE_C_COMPILER_RANLIB /usr/bin/x86_64-w64-mingw32-gcc-ranlib-${QUILLSPAN_MINGW_THREADS})
+set(CMAKE_CXX_COMPILER_RANLIB /usr/bin/x86_64-w64-mingw32-gcc-ranlib-${QUILLSPAN_MINGW_THREADS})
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -5,6 +5,7 @@ set -euo pipefail
 tools=(
   make cmake ctest g++
   x86_64-w64-mingw32-gcc-win32 x86_64-w64-mingw32-g++-win32
+  x86_64-w64-mingw32-gcc-ar-win32 x86_64-w64-mingw32-gcc-ranlib-win32
   x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres
   wine wineboot wineserver Xvfb import mount umount mountpoint flock python3 locale-gen
   osslsigncode openssl clang clang++
