@@ -11,12 +11,10 @@ ROOT := $(CURDIR)
 BUILD := $(ROOT)/build
 JOBS ?= $(shell nproc)
 # The stub travels inside every package: its size is a feature, checked on every build.
-# 188 KiB: the stub is 184,320 bytes since the runtime trims (lean_runtime.cpp,
-# lean_zlib.cpp) and the stub's -fno-ipa-sra -fno-ipa-cp, with the extraction's folder hold
-# and read-ahead and the deferred shell libraries; this leaves 8 KB of room. The target is
-# 160 KB (bench/ reports it): most of what remains is our own code, whose unused functions
-# ld cannot drop (it keeps every .pdata, and they point at all code).
-STUB_BUDGET := 192512
+# 161 KiB: the stub is 156,672 bytes since it is linked with link-time optimisation in one
+# partition (CMakeLists.txt), over the runtime trims (lean_runtime.cpp, lean_zlib.cpp); this
+# leaves 8 KB of room. The target is 160 KB (bench/ reports it).
+STUB_BUDGET := 164864
 
 .PHONY: deps build run test bench bench-quick fuzz fuzz-build clean
 
