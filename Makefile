@@ -11,10 +11,10 @@ ROOT := $(CURDIR)
 BUILD := $(ROOT)/build
 JOBS ?= $(shell nproc)
 # The stub travels inside every package: its size is a feature, checked on every build.
-# 161 KiB: the stub is 156,672 bytes since it is linked with link-time optimisation in one
+# 160 KiB: the stub is 155,648 bytes since it is linked with link-time optimisation in one
 # partition (CMakeLists.txt), over the runtime trims (lean_runtime.cpp, lean_zlib.cpp); this
 # leaves 8 KB of room. The target is 160 KB (bench/ reports it).
-STUB_BUDGET := 164864
+STUB_BUDGET := 163840
 
 .PHONY: deps build run test bench bench-quick fuzz fuzz-build clean
 
