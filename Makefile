@@ -4,7 +4,8 @@
 #             ratios and targets, also in build/bench/results.json. QUICK=1: a smoke run.
 # make bench-quick  the same on a small corpus with two rounds (a minute or two).
 # make fuzz   runs the package readers' fuzzer for ten minutes (make test runs it for one).
-# make build  builds without running anything: build/bin/quillspan, build/bin/quillspan-stub.exe.
+# make build  builds without running anything: build/bin/quillspan, build/bin/quillspan-stub.exe
+#             (x64) and build/bin/quillspan-stub-x86.exe.
 # On a machine without make, ./make.sh installs it first and then runs these targets.
 SHELL := /bin/bash
 ROOT := $(CURDIR)
@@ -15,6 +16,10 @@ JOBS ?= $(shell nproc)
 # partition (CMakeLists.txt), over the runtime trims (lean_runtime.cpp, lean_zlib.cpp); this
 # leaves 8 KB of room. The target is 160 KB (bench/ reports it).
 STUB_BUDGET := 163840
+# The x86 stub: larger than the x64 one, because its DWARF-2 unwinder and unwind tables
+# (.eh_frame) are in the image, where x64 has the system's unwinder and the smaller .pdata
+# and .xdata.
+STUB32_BUDGET := 229376
 
 .PHONY: deps build run test bench bench-quick fuzz fuzz-build clean
 
@@ -22,23 +27,31 @@ deps:
 	@if [ "$$(id -u)" = 0 ]; then ./scripts/install-deps.sh; else echo "(not root: skipping package installation)"; fi
 
 STUB := $(BUILD)/stub/bin/quillspan-stub.exe
+STUB32 := $(BUILD)/stub32/bin/quillspan-stub.exe
+STUBS := -DQUILLSPAN_STUB_EXE=$(STUB) -DQUILLSPAN_STUB_X86_EXE=$(STUB32)
 MINGW := -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/mingw-w64-x86_64.cmake
+MINGW32 := -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/mingw-w64-i686.cmake
+STUB_ONLY := -DQUILLSPAN_MINGW_THREADS=win32 -DQUILLSPAN_STUB_ONLY=ON -DCMAKE_BUILD_TYPE=MinSizeRel
 CONFIGURE := ./scripts/configure-tree.sh
 
+# The size check of one stub: $(call check-size,NAME,FILE,BUDGET).
+check-size = size=$$(stat -c %s $(2)); echo "$(1): $$size bytes (budget $(3))"; \
+  if [ $$size -gt $(3) ]; then echo "the $(1) is over its budget" >&2; exit 1; fi
+
 build: deps
-	$(CONFIGURE) $(BUILD)/stub $(MINGW) -DQUILLSPAN_MINGW_THREADS=win32 \
-	  -DQUILLSPAN_STUB_ONLY=ON -DCMAKE_BUILD_TYPE=MinSizeRel
+	$(CONFIGURE) $(BUILD)/stub $(MINGW) $(STUB_ONLY)
 	cmake --build $(BUILD)/stub -j $(JOBS)
-	$(CONFIGURE) $(BUILD)/win $(MINGW) -DCMAKE_BUILD_TYPE=MinSizeRel \
-	  -DQUILLSPAN_STUB_EXE=$(STUB)
+	$(CONFIGURE) $(BUILD)/stub32 $(MINGW32) $(STUB_ONLY)
+	cmake --build $(BUILD)/stub32 -j $(JOBS)
+	$(CONFIGURE) $(BUILD)/win $(MINGW) -DCMAKE_BUILD_TYPE=MinSizeRel $(STUBS)
 	cmake --build $(BUILD)/win -j $(JOBS)
-	$(CONFIGURE) $(BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DQUILLSPAN_STUB_EXE=$(STUB)
+	$(CONFIGURE) $(BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo $(STUBS)
 	cmake --build $(BUILD)/native -j $(JOBS)
 	mkdir -p $(BUILD)/bin
 	cp $(BUILD)/native/bin/quillspan $(STUB) $(BUILD)/win/bin/quillspan.exe $(BUILD)/bin/
-	@size=$$(stat -c %s $(STUB)); echo "stub: $$size bytes (budget $(STUB_BUDGET))"; \
-	  if [ $$size -gt $(STUB_BUDGET) ]; then echo "the stub is over its budget" >&2; exit 1; fi
+	cp $(STUB32) $(BUILD)/bin/quillspan-stub-x86.exe
+	@$(call check-size,stub,$(STUB),$(STUB_BUDGET))
+	@$(call check-size,x86 stub,$(STUB32),$(STUB32_BUDGET))
 
 test: build fuzz-build
 	ctest --test-dir $(BUILD)/native --output-on-failure -j $(JOBS)
@@ -52,7 +65,7 @@ FUZZER := $(BUILD)/fuzz/bin/package_reader_fuzzer
 FUZZ_SECONDS ?= 600
 fuzz-build: build
 	$(CONFIGURE) $(BUILD)/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLSPAN_STUB_EXE=$(STUB)
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo $(STUBS)
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target package_reader_fuzzer
 
 fuzz: fuzz-build

@@ -41,6 +41,10 @@ BUILD = os.path.join(ROOT, "build")
 WORK = os.path.join(BUILD, "bench")
 QUILLSPAN = os.path.join(BUILD, "native", "bin", "quillspan")
 STUB = os.path.join(BUILD, "stub", "bin", "quillspan-stub.exe")
+STUB_X86 = os.path.join(BUILD, "stub32", "bin", "quillspan-stub.exe")
+# The figures are the x64 stub's, as before the packer carried two: its packages are the
+# ones measured, and its image is the one held to the target.
+QUILLSPAN_PACK = [QUILLSPAN, "pack", "--arch", "x64"]
 WIN_BIN = os.path.join(BUILD, "win", "bin")
 NATIVE_BARE = os.path.join(WORK, "native", "bin", "bare_extract")
 WINE_RUN = os.path.join(ROOT, "cmake", "wine-run.sh")
@@ -250,7 +254,7 @@ def bench_pack(report, corpus, rounds, package_out):
     for r in range(rounds):
         package = os.path.join(packs, f"pack-{r % 2}.exe")
         settle(package)
-        m = run([QUILLSPAN, "pack", corpus, "-o", package, "--title", "Quillspan bench",
+        m = run([*QUILLSPAN_PACK, corpus, "-o", package, "--title", "Quillspan bench",
                  "--level", "9"])
         ours.append(m.seconds)
         ours_cpu.append(m.cpu_seconds)
@@ -295,7 +299,7 @@ def bench_pack(report, corpus, rounds, package_out):
     for r in range(rounds):
         package = os.path.join(packs, "pack-small.exe")
         settle(package)
-        small_peaks.append(run([QUILLSPAN, "pack", small, "-o", package, "--title",
+        small_peaks.append(run([*QUILLSPAN_PACK, small, "-o", package, "--title",
                                 "Quillspan bench (8 MB)", "--level", "9"]).peak_rss)
     large, small_peak = max(peaks) / MB, max(small_peaks) / MB
     report.add("pack_peak_memory", "quillspan pack --level 9: peak memory (RSS), large corpus "
@@ -417,6 +421,8 @@ def bench_stub(report, package, tiny_package, manifest, rounds, corpus):
 
 def bench_image(report):
     size = os.path.getsize(STUB)
+    if os.path.exists(STUB_X86):
+        log(f"\n[image] x64 stub {size:,} bytes; x86 stub {os.path.getsize(STUB_X86):,} bytes")
     report.add("stub_image", "Stub image", size, target=f"<= {STUB_IMAGE_TARGET:,} bytes",
                met=size <= STUB_IMAGE_TARGET, unit="bytes")
 
@@ -525,9 +531,9 @@ def main():
     # The package of the extraction benchmarks is the one the pack benchmark makes.
     attempt("pack", lambda: bench_pack(report, corpus, rounds, package))
     if not os.path.exists(package):
-        run([QUILLSPAN, "pack", corpus, "-o", package, "--title", "Quillspan bench",
+        run([*QUILLSPAN_PACK, corpus, "-o", package, "--title", "Quillspan bench",
              "--level", "9"])
-    run([QUILLSPAN, "pack", tiny, "-o", tiny_package, "--title", "Quillspan bench (1 MB)",
+    run([*QUILLSPAN_PACK, tiny, "-o", tiny_package, "--title", "Quillspan bench (1 MB)",
          "--level", "9"])
     files = write_manifest(package, manifest)
     log(f"\npackage {os.path.getsize(package) / MB:.1f} MB with {files} files; manifest {manifest}")

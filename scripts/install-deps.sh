@@ -16,6 +16,8 @@ packages=(
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
   gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32
   binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev
+  # the x86 stub (libz-mingw-w64-dev above holds its zlib too)
+  gcc-mingw-w64-i686-win32 g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 mingw-w64-i686-dev
   # the Windows tests, `make run` and `make bench`: Wine on a private X display
   wine wine64 libwine fonts-wine xvfb xauth imagemagick imagemagick-6.q16 locales
   # the fuzzer: clang with libFuzzer and the sanitizers' runtimes
@@ -26,9 +28,27 @@ packages=(
   zip unzip p7zip-full makeself tar gzip
 )
 
+# Whether this machine runs 32-bit x86 programs: a 93-byte i386 ELF that exits with 0. Some
+# virtual machines run 64-bit code only ("Exec format error"), whatever the kernel's
+# configuration says.
+runs_32_bit_programs() {
+  local probe status=0
+  probe=$(mktemp)
+  printf '\x7f\x45\x4c\x46\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08\x5d\x00\x00\x00\x5d\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00\xb8\x01\x00\x00\x00\x31\xdb\xcd\x80' >"$probe"
+  chmod +x "$probe"
+  "$probe" 2>/dev/null || status=1
+  rm -f "$probe"
+  return $status
+}
+
+# wine32 runs the x86 stub's journeys (32-bit Windows programs under WoW64). Where 32-bit
+# programs cannot run it is left out: /usr/bin/wine would pick its loader first and fail
+# for every program, 64-bit ones included; the x86 journeys are then skipped.
+if runs_32_bit_programs; then packages+=(wine32:i386); fi
+
 covers() {
   local p
-  for p in "${packages[@]}"; do [ "$p" = "$1" ] && return 0; done
+  for p in "${packages[@]}"; do [ "${p%%:*}" = "$1" ] && return 0; done  # wine32:i386 too
   return 1
 }
 
@@ -73,6 +93,11 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  # wine32 is an i386 package; its lists come with the update below.
+  if [[ " ${missing[*]} " == *" wine32:i386 "* ]] &&
+     ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
   apt-get update -q
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

@@ -14,8 +14,14 @@ rm -rf "$stage"
 mkdir -p "$stage"
 cp -r "$root/samples/content/." "$stage/"
 cp "$build/win/bin/sample-setup.exe" "$stage/setup.exe"
+# The packer's default stub is the x86 one, which Wine runs only where 32-bit programs run.
+arch=x86
+if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  arch=x64
+  echo "Wine cannot run 32-bit programs here: the package carries the x64 stub"
+fi
 "$build/bin/quillspan" pack "$stage" -o "$package" --title "Exemplo do Quillspan" \
-  --run setup.exe --wait
+  --run setup.exe --wait --arch "$arch"
 echo "package: $package ($(stat -c %s "$package") bytes)"
 
 # A prefix of its own, so that ending the package here touches nothing else.

@@ -38,6 +38,8 @@ const char kPackHelp[] =
     "  --threads N              quantas linhas de execução comprimem ao mesmo tempo (padrão:\n"
     "                           uma por núcleo); o pacote sai igual com qualquer número\n"
     "  --codepage N             página de código ANSI dos nomes e textos (padrão 1252)\n"
+    "  --arch x86|x64           the processor of the built-in extractor: x86 (the default)\n"
+    "                           runs on every Windows, x64 on 64-bit Windows only\n"
     "  --stub ARQUIVO           usa outra imagem do programa extrator\n"
     "  --help                   mostra esta ajuda\n";
 
@@ -163,6 +165,11 @@ Command ParsePack(const std::vector<std::string>& args) {
     o.threads = static_cast<unsigned>(ParseNumber("--threads", v, 1, kMaxThreads));
   });
   a.Value({"--codepage"}, [&](const std::string& v) { o.codePage = ParseCodePage(v); });
+  a.Value({"--arch"}, [&](const std::string& v) {
+    const auto architecture = ArchitectureNamed(v);
+    if (!architecture) throw UsageError("--arch expects x86 or x64, not \"" + v + "\"");
+    o.architecture = *architecture;
+  });
   a.Value({"--stub"}, [&](const std::string& v) { o.stub = v; });
   const auto positional = a.Parse(args);
   if (!positional) return Help(kPackHelp);

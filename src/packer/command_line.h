@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "stub_architecture.h"
+
 namespace quillspan::packer {
 
 struct PackOptions {
@@ -17,7 +19,8 @@ struct PackOptions {
   int level = 9;
   unsigned threads = 0;  // 0: one per core
   unsigned codePage = 1252;
-  std::optional<std::string> stub;  // a stub image instead of the one built in
+  StubArchitecture architecture = StubArchitecture::X86;  // of the built-in stub
+  std::optional<std::string> stub;  // a stub image instead of the built-in one
 };
 
 struct ListOptions {

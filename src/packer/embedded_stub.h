@@ -1,9 +1,11 @@
 #pragma once
 #include <string_view>
 
-namespace quillspan {
+#include "stub_architecture.h"
 
-// The stub image built with the project, carried inside the packer.
-std::string_view EmbeddedStub();
+namespace quillspan::packer {
 
-}  // namespace quillspan
+// The stub image for one processor, built with the project and carried inside the packer.
+std::string_view EmbeddedStub(StubArchitecture architecture);
+
+}  // namespace quillspan::packer

@@ -74,14 +74,15 @@ void CheckOutputOutsideInput(const std::filesystem::path& input,
   }
 }
 
-std::string ReadStub(const std::optional<std::string>& path) {
-  if (!path) return std::string(EmbeddedStub());
-  std::ifstream in(PathFromUtf8(*path), std::ios::binary);
+// --stub wins over --arch: the image given is taken as it is.
+std::string ReadStub(const PackOptions& o) {
+  if (!o.stub) return std::string(EmbeddedStub(o.architecture));
+  std::ifstream in(PathFromUtf8(*o.stub), std::ios::binary);
   std::ostringstream bytes;
   if (in) bytes << in.rdbuf();
   const std::string stub = bytes.str();
   if (!in || stub.empty()) {
-    throw InputError("não foi possível ler o extrator \"" + *path + "\"");
+    throw InputError("não foi possível ler o extrator \"" + *o.stub + "\"");
   }
   return stub;
 }
@@ -107,7 +108,7 @@ int RunPack(const PackOptions& o) {
   if (o.defaultFolder) {
     texts.defaultFolder = EncodeText(codePage, "\\" + *o.defaultFolder + "\\", "a pasta padrão");
   }
-  const std::string stub = ReadStub(o.stub);
+  const std::string stub = ReadStub(o);
 
   TemporaryOutput out(output);
   {

@@ -48,13 +48,24 @@ void __verbose_terminate_handler() { ExitProcess(3); }
 
 namespace {
 // The sizes of libsupc++'s __cxa_refcounted_exception and __cxa_dependent_exception for
-// GCC on x86-64 (its unwind-cxx.h; read off __cxa_allocate_exception), which precede the
-// thrown object: ten pointer-sized fields and the unwinder's header, the former behind a
-// reference count padded to 16 bytes. The end-to-end tests take the stub through its error
-// paths, which would fail at once if these were wrong.
+// GCC 12 (its unwind-cxx.h; read off __cxa_allocate_exception and
+// __cxa_allocate_dependent_exception in each target's libsupc++.a), which precede the
+// thrown object: ten pointer-sized fields and the unwinder's header (16-byte aligned), the
+// former behind a reference count padded to 16 bytes. The end-to-end tests take both stubs
+// through their error paths, which would fail at once if these were wrong.
+#if defined(__x86_64__)
+// SEH unwinding: the unwinder's header holds six private words.
 static_assert(sizeof(void*) == 8 && sizeof(_Unwind_Exception) == 64);
 constexpr std::size_t kExceptionHeader = 0xa0;
 constexpr std::size_t kDependentException = 0x90;
+#elif defined(__i386__)
+// DWARF-2 unwinding (Debian's i686 MinGW-w64): two private words, padded to 32 bytes.
+static_assert(sizeof(void*) == 4 && sizeof(_Unwind_Exception) == 32);
+constexpr std::size_t kExceptionHeader = 0x60;
+constexpr std::size_t kDependentException = 0x50;
+#else
+#error "measure libsupc++'s exception header sizes for this target"
+#endif
 
 void* ZeroedBlock(std::size_t size, std::size_t zeroed) noexcept {
   void* block = std::malloc(size);

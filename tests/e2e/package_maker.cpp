@@ -25,6 +25,15 @@ std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
 }  // namespace
 
+bool RunsX86Stub() {
+  static const bool x86 = [] {
+    wchar_t name[8];
+    const DWORD length = GetEnvironmentVariableW(L"QUILLSPAN_E2E_ARCH", name, 8);
+    return length > 0 && length < 8 && lstrcmpW(name, L"x86") == 0;
+  }();
+  return x86;
+}
+
 void MakeTree(const std::wstring& root, const std::vector<TreeFile>& files, FileAge age) {
   CreateDirectoryW(root.c_str(), nullptr);
   for (const TreeFile& file : files) {
@@ -47,7 +56,8 @@ void MakeTree(const std::wstring& root, const std::vector<TreeFile>& files, File
 
 void Pack(const std::wstring& folder, const std::wstring& output, const PackOptions& options) {
   std::wstring commandLine = Quoted(FromBuildPath(QUILLSPAN_PACKER_EXE)) + L" pack " +
-                             Quoted(folder) + L" -o " + Quoted(output) + L" --title " +
+                             Quoted(folder) + L" -o " + Quoted(output) + L" --arch " +
+                             (RunsX86Stub() ? L"x86" : L"x64") + L" --title " +
                              Quoted(options.title) + L" --level " + std::to_wstring(options.level);
   if (!options.run.empty()) commandLine += L" --run " + Quoted(options.run);
   if (options.wait) commandLine += L" --wait";
@@ -102,7 +112,9 @@ void AssembleWithCutPayload(const std::wstring& output, std::string_view title,
                                        payload.substr(0, std::size_t(payload.size() * keptShare))));
 }
 
-std::wstring StubPath() { return FromBuildPath(QUILLSPAN_STUB_EXE); }
+std::wstring StubPath() {
+  return FromBuildPath(RunsX86Stub() ? QUILLSPAN_STUB_X86_EXE : QUILLSPAN_STUB_EXE);
+}
 std::wstring ProbePath() { return testing::ProgramFolder() + L"launch_probe.exe"; }
 std::string ProbeBytes() { return test::ReadFileBytes(ProbePath()); }
 

@@ -27,7 +27,12 @@ struct PackOptions {
   std::wstring defaultFolder;  // empty: none
 };
 
-// `quillspan pack folder -o output --title ...`; fails the test when the packer does.
+// The stub the journeys run: QUILLSPAN_E2E_ARCH=x86 picks the x86 one, anything else the
+// x64 one; CTest runs every journey once with each.
+bool RunsX86Stub();
+
+// `quillspan pack folder -o output --arch ... --title ...`; fails the test when the packer
+// does.
 void Pack(const std::wstring& folder, const std::wstring& output, const PackOptions& options);
 
 // A package of one root file whose header names `program`, which the package does not hold.
@@ -39,7 +44,7 @@ void AssembleWithMissingProgram(const std::wstring& output, std::string_view tit
 void AssembleWithCutPayload(const std::wstring& output, std::string_view title,
                             const std::vector<TreeFile>& files, double keptShare);
 
-// The stub alone, with nothing behind it.
+// The stub the journeys run, alone, with nothing behind it.
 std::wstring StubPath();
 // The probe program of the launch tests (see tests/support/probe_report.h).
 std::wstring ProbePath();

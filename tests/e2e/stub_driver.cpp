@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "package_maker.h"
 #include "support/modal_driver.h"
 #include "ui/message_catalogue.h"
 #include "win/text.h"
@@ -59,6 +60,11 @@ StubRun::StubRun(const std::wstring& package) {
   process_.reset(info.hProcess);
   thread_.reset(info.hThread);
   processId_ = info.dwProcessId;
+  // The journey runs the stub it was asked for: the x86 one under WoW64. Window handles,
+  // messages and SuspendThread work across the two alike.
+  BOOL wow64 = FALSE;
+  EXPECT_TRUE(IsWow64Process(process_.get(), &wow64));
+  EXPECT_EQ(wow64 != FALSE, RunsX86Stub()) << "the package runs as the other architecture";
 }
 
 HeldStill::HeldStill(const StubRun& run) : thread_(run.MainThread()) {

@@ -81,6 +81,10 @@ const StatusCase kCases[] = {
      Folder,
      {"pack", "@in", "-o", "@p.exe", "--title", "t", "--level", "10"},
      2},
+    {"architecture without a stub",
+     Folder,
+     {"pack", "@in", "-o", "@p.exe", "--title", "t", "--arch", "arm64"},
+     2},
     {"code page this system lacks", Package, {"list", "@p.exe", "--codepage", "4242"}, 2},
     {"output inside the input", Folder, {"pack", "@in", "-o", "@in/p.exe", "--title", "t"}, 2},
 

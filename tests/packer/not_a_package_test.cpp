@@ -52,13 +52,15 @@ void ExpectRefusedByEveryReader(const FileCase& c, bool notAPackage) {
 }
 
 TEST(NotAPackage, OtherFilesAreNoPackages) {
-  const std::string program(EmbeddedStub());
+  const std::string program(EmbeddedStub(StubArchitecture::X64));
+  const std::string program32(EmbeddedStub(StubArchitecture::X86));
   const std::string text = "Leia-me: instruções de instalação.\r\n";
   const FileCase cases[] = {
       {"empty file", "", ""},
       {"shorter than a trailer", "MZ\n", ""},
       {"text", text, ""},
       {"ordinary program", program, ""},
+      {"ordinary 32-bit program", program32, ""},
       {"zeros", std::string(4096, '\0'), ""},
       // The last 4 bytes point inside the file, at bytes that are no header.
       {"text whose end points inside it", std::string(100, 'x') + Int32Bytes(10), ""},

@@ -8,6 +8,7 @@
 #include "package/catalogue.h"
 #include "package/dos_time.h"
 #include "package/zlib_reader.h"
+#include "packer/embedded_stub.h"
 #include "packer/file_source.h"
 #include "packer/file_time.h"
 #include "packer_test_support.h"
@@ -226,6 +227,47 @@ TEST(PackRoundTrip, StubOptionAndLevelsAreHonoured) {
               0);
     EXPECT_EQ(ReadBytes(package).substr(0, 17), "MZ-outro-extrator");
     EXPECT_EQ(RunQuillspan({"verify", Utf8FromPath(package)}).exitCode, 0);
+  }
+}
+
+// The processor a PE image is built for: the Machine field of its COFF header; 0 for no PE.
+unsigned PeMachine(std::string_view image) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(image[at]); };
+  if (image.size() < 0x40 || !image.starts_with("MZ")) return 0;
+  const std::size_t pe = byte(0x3c) | byte(0x3d) << 8 | byte(0x3e) << 16 | std::size_t(byte(0x3f)) << 24;
+  if (pe > image.size() - 6 || image.substr(pe, 4) != std::string_view("PE\0\0", 4)) return 0;
+  return byte(pe + 4) | byte(pe + 5) << 8;
+}
+
+// --arch picks the built-in stub, x86 when it is not given (it runs on every Windows);
+// --stub wins over it. Each stub is built for its processor and its manifest says so.
+TEST(PackRoundTrip, ArchitectureChoosesTheBuiltInStub) {
+  const std::string x86(EmbeddedStub(StubArchitecture::X86));
+  const std::string x64(EmbeddedStub(StubArchitecture::X64));
+  EXPECT_EQ(PeMachine(x86), 0x14cu);   // IMAGE_FILE_MACHINE_I386
+  EXPECT_EQ(PeMachine(x64), 0x8664u);  // IMAGE_FILE_MACHINE_AMD64
+  EXPECT_NE(x86.find("processorArchitecture=\"x86\""), std::string::npos);
+  EXPECT_NE(x64.find("processorArchitecture=\"amd64\""), std::string::npos);
+
+  TempFolder temp;
+  const Sample sample(temp);
+  WriteBytes(temp / "stub.bin", "MZ-outro-extrator");
+  const struct {
+    std::vector<std::string> options;
+    std::string stub;
+  } cases[] = {
+      {{}, x86},
+      {{"--arch", "x86"}, x86},
+      {{"--arch=x64"}, x64},
+      {{"--arch", "x64", "--stub", temp.Text("stub.bin")}, "MZ-outro-extrator"},
+  };
+  for (const auto& c : cases) {
+    auto args = PackArgs(sample.input, temp / "p.exe");
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    ASSERT_EQ(RunQuillspan(args).exitCode, 0);
+    EXPECT_TRUE(ReadBytes(temp / "p.exe").starts_with(c.stub));
+    EXPECT_EQ(RunQuillspan({"verify", temp.Text("p.exe")}).exitCode, 0);
   }
 }
 

@@ -86,7 +86,8 @@ TEST(CommandLine, ParsesEverySubcommand) {
   const auto pack = std::get<PackOptions>(
       ParseCommandLine({"pack", "pasta", "-o", "saida.exe", "--title=Meu título", "--run",
                         "sub\\setup.exe", "--wait", "--default-folder", "Pasta", "--level", "0",
-                        "--codepage=1250", "--stub", "s.exe", "--threads", "3"}));
+                        "--codepage=1250", "--stub", "s.exe", "--threads", "3", "--arch",
+                        "x64"}));
   EXPECT_EQ(pack.input, "pasta");
   EXPECT_EQ(pack.output, "saida.exe");
   EXPECT_EQ(pack.title, "Meu título");
@@ -97,12 +98,14 @@ TEST(CommandLine, ParsesEverySubcommand) {
   EXPECT_EQ(pack.codePage, 1250u);
   EXPECT_EQ(pack.stub, "s.exe");
   EXPECT_EQ(pack.threads, 3u);
+  EXPECT_EQ(pack.architecture, StubArchitecture::X64);
 
   const auto defaults =
       std::get<PackOptions>(ParseCommandLine({"pack", "d", "-o", "o", "--title", ""}));
   EXPECT_EQ(defaults.level, 9);
   EXPECT_EQ(defaults.codePage, 1252u);
   EXPECT_EQ(defaults.threads, 0u);  // one per core
+  EXPECT_EQ(defaults.architecture, StubArchitecture::X86);  // runs on every Windows
   EXPECT_FALSE(defaults.run);
   EXPECT_FALSE(defaults.wait);
   EXPECT_EQ(defaults.title, "");

@@ -186,7 +186,7 @@ TEST(BrokenPackages, EveryCommandRefusesThemClearly) {
   wrongCheck[wrongCheck.size() - 5] ^= 0x01;
   Made more = m;
   more.bodies += "more";
-  const std::string realStub(EmbeddedStub());
+  const std::string realStub(EmbeddedStub(StubArchitecture::X86));
   const std::string signedPackage =
       WithCertificateTable(AssemblePackage(realStub, h, m.catalogue, payload));
 
