@@ -15,8 +15,9 @@ JOBS ?= $(shell nproc)
 # lean_zlib.cpp) and the stub's -fno-ipa-sra -fno-ipa-cp, with the extraction's folder hold
 # and read-ahead and the deferred shell libraries; this leaves 8 KB of room. The target is
 # 160 KB (bench/ reports it): most of what remains is our own code, whose unused functions
-# ld cannot drop (it keeps every .pdata, and they point at all code).
-STUB_BUDGET := 192512
+# ld cannot drop (it keeps every .pdata, and they point at all code). The resources (icon,
+# version, the fuller manifest) cost 2,048 bytes, added to the budget as they came.
+STUB_BUDGET := 194560
 
 .PHONY: deps build run test bench bench-quick fuzz fuzz-build clean
 
