@@ -18,6 +18,11 @@ struct PackOptions {
   unsigned threads = 0;  // 0: one per core
   unsigned codePage = 1252;
   std::optional<std::string> stub;  // a stub image instead of the one built in
+  // The packed executable's own icon and version resource (stub_resources.h).
+  std::optional<std::string> icon;
+  std::optional<std::string> productName;
+  std::optional<std::string> productVersion;
+  std::optional<std::string> company;
 };
 
 struct ListOptions {
