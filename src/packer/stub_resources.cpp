@@ -26,9 +26,9 @@ constexpr const char kIconTooLarge[] = "the icon \"%1\" is larger than 8 MiB";
 constexpr const char kIconRefused[] = "the icon \"%1\" cannot be used: %2";
 constexpr const char kStubRefused[] = "the stub cannot take another icon or version: %1";
 constexpr const char kTextEmpty[] = "%1 needs a text";
-constexpr const char kTextNotUtf8[] = "%1 \"%2\" is not valid UTF-8";
-constexpr const char kTextControl[] = "%1 \"%2\" holds a control character";
-constexpr const char kTextTooLong[] = "%1 \"%2\" is longer than 255 characters";
+constexpr const char kTextNotUtf8[] = "the text of %1 is not valid UTF-8";
+constexpr const char kTextControl[] = "the text of %1 holds a control character";
+constexpr const char kTextTooLong[] = "the text of %1 is longer than 255 characters";
 constexpr const char kVersionOutOfRange[] =
     "%1 \"%2\": a numeric version has one to four numbers from 0 to 65535";
 }  // namespace message
@@ -37,10 +37,16 @@ constexpr const char kVersionOutOfRange[] =
 constexpr std::size_t kMaxTextLength = 255;
 constexpr std::uintmax_t kMaxIconSize = 8 << 20;
 
-std::string Format(const char* pattern, std::string_view first, std::string_view second = {}) {
-  std::string text = pattern;
-  for (const auto& [mark, value] : {std::pair{"%1", first}, std::pair{"%2", second}}) {
-    if (const auto at = text.find(mark); at != std::string::npos) text.replace(at, 2, value);
+// The pattern with %1 and %2 replaced, in one pass: a value holding "%2" stays as it is.
+std::string Format(std::string_view pattern, std::string_view first, std::string_view second = {}) {
+  std::string text;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() &&
+        (pattern[i + 1] == '1' || pattern[i + 1] == '2')) {
+      text += pattern[++i] == '1' ? first : second;
+    } else {
+      text += pattern[i];
+    }
   }
   return text;
 }
@@ -48,13 +54,13 @@ std::string Format(const char* pattern, std::string_view first, std::string_view
 std::u16string CheckedText(const char* option, const std::string& text) {
   if (text.empty()) throw UsageError(Format(message::kTextEmpty, option));
   const auto utf16 = pe::Utf16FromUtf8(text);
-  if (!utf16) throw InputError(Format(message::kTextNotUtf8, option, text));
+  if (!utf16) throw InputError(Format(message::kTextNotUtf8, option));
   for (char16_t c : *utf16) {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-      throw InputError(Format(message::kTextControl, option, text));
+      throw InputError(Format(message::kTextControl, option));
     }
   }
-  if (utf16->size() > kMaxTextLength) throw InputError(Format(message::kTextTooLong, option, text));
+  if (utf16->size() > kMaxTextLength) throw InputError(Format(message::kTextTooLong, option));
   return *utf16;
 }
 

@@ -17,7 +17,6 @@ struct PublisherResources {
   bool Any() const { return icon || productName || productVersion || company; }
 };
 
-
 // The stub with the publisher's icon and version resource; the stub itself when nothing
 // is set. When the texts are set, the version resource describes the publisher's product
 // alone: ProductName and FileDescription from --product-name, ProductVersion and

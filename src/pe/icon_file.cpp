@@ -24,8 +24,8 @@ bool IsPngOrBitmap(std::string_view image) {
   const std::uint32_t headerSize = bitmap.U32(0);
   const std::uint16_t planes = bitmap.U16(12);
   const std::uint16_t bits = bitmap.U16(14);
-  const bool knownDepth = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 ||
-                          bits == 32;
+  const bool knownDepth =
+      bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
   return headerSize >= kInfoHeaderSize && headerSize <= image.size() && planes == 1 && knownDepth;
 }
 

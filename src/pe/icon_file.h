@@ -37,8 +37,8 @@ std::vector<IconImage> ParseIconFile(std::string_view file);
 std::string EncodeIconGroup(const std::vector<IconImage>& images, std::uint16_t firstNumber);
 
 struct IconGroupEntry {
-  IconImage image;        // data left empty: it is in the RT_ICON
-  std::uint16_t number;   // the RT_ICON holding the image
+  IconImage image;       // data left empty: it is in the RT_ICON
+  std::uint16_t number;  // the RT_ICON holding the image
 };
 
 // Throws PeError(DamagedResources) for a group that is cut off or no group at all.

@@ -7,23 +7,23 @@ namespace quillspan::pe {
 
 enum class PeFault {
   // the executable
-  NotAnExecutable,         // no MZ and PE headers, or they do not hold together
-  DamagedSections,         // the section table, or a section's data, lies outside the file
-  NoResources,             // there is no resource section to rewrite
-  ResourcesNotAlone,       // the resource section holds more than the resource tree
-  UnmovableSection,        // something other than the relocations lies after the resources
-  RelocationsIntoMoved,    // a relocation fixes a word inside the sections to be moved
-  DataBehindSections,      // bytes behind the last section (a package, a signature, symbols)
-  Signed,                  // a signature that a rewrite would break
-  DamagedResources,        // the resource tree reaches outside its section, or nests wrongly
-  ImageTooLarge,           // the rewritten image would pass a 32-bit size
+  NotAnExecutable,       // no MZ and PE headers, or they do not hold together
+  DamagedSections,       // the section table, or a section's data, lies outside the file
+  NoResources,           // there is no resource section to rewrite
+  ResourcesNotAlone,     // the resource section holds more than the resource tree
+  UnmovableSection,      // something other than the relocations lies after the resources
+  RelocationsIntoMoved,  // a relocation fixes a word inside the sections to be moved
+  DataBehindSections,    // bytes behind the last section (a package, a signature, symbols)
+  Signed,                // a signature that a rewrite would break
+  DamagedResources,      // the resource tree reaches outside its section, or nests wrongly
+  ImageTooLarge,         // the rewritten image would pass a 32-bit size
   // an icon file
-  IconCutOff,              // the file ends inside its header or an image
-  NotAnIcon,               // no icon header (reserved 0, type 1)
-  IconWithoutImages,       // a count of 0
-  IconTooManyImages,       // more images than an icon group holds
-  IconImageOutside,        // an image's offset or size leaves the file, or overlaps the header
-  IconImageNotPngOrBitmap, // an image that is neither a PNG nor a device-independent bitmap
+  IconCutOff,               // the file ends inside its header or an image
+  NotAnIcon,                // no icon header (reserved 0, type 1)
+  IconWithoutImages,        // a count of 0
+  IconTooManyImages,        // more images than an icon group holds
+  IconImageOutside,         // an image's offset or size leaves the file, or overlaps the header
+  IconImageNotPngOrBitmap,  // an image that is neither a PNG nor a device-independent bitmap
   // a version resource read back
   DamagedVersion,
 };

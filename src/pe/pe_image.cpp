@@ -74,8 +74,8 @@ PeImage::PeImage(std::string bytes) : bytes_(std::move(bytes)) {
 }
 
 std::uint64_t PeImage::SectionsEnd() const {
-  std::uint64_t end = ByteReader(bytes_, PeFault::NotAnExecutable)
-                          .U32(optionalHeader_ + kSizeOfHeadersField);
+  std::uint64_t end =
+      ByteReader(bytes_, PeFault::NotAnExecutable).U32(optionalHeader_ + kSizeOfHeadersField);
   for (const Section& s : sections_) {
     if (s.rawSize > 0) end = std::max<std::uint64_t>(end, std::uint64_t(s.rawOffset) + s.rawSize);
   }

@@ -14,8 +14,7 @@ const Resource* First(const std::vector<Resource>& resources, std::uint16_t type
   const Resource* first = nullptr;
   for (const Resource& r : resources) {
     if (!IsType(r, type)) continue;
-    if (!first || r.name < first->name ||
-        (r.name == first->name && r.language < first->language)) {
+    if (!first || r.name < first->name || (r.name == first->name && r.language < first->language)) {
       first = &r;
     }
   }
@@ -54,7 +53,8 @@ void ReplaceMainIcon(std::vector<Resource>& resources, const std::vector<IconIma
   }
   std::uint32_t next = 1;
   for (const Resource& r : resources) {
-    if (IsType(r, kIconType) && r.name.IsNumber()) next = std::max<std::uint32_t>(next, r.name.number + 1u);
+    if (IsType(r, kIconType) && r.name.IsNumber())
+      next = std::max<std::uint32_t>(next, r.name.number + 1u);
   }
   if (next + images.size() > 0xFFFF) throw PeError(PeFault::IconTooManyImages);
   group.data = EncodeIconGroup(images, static_cast<std::uint16_t>(next));

@@ -66,7 +66,7 @@ std::string ReplaceResources(const PeImage& image, const std::vector<Resource>& 
     }
     if (std::uint64_t(other.rva) + other.size > old.virtualAddress) {
       throw PeError(other.rva < old.virtualAddress + old.MemorySize() ? PeFault::ResourcesNotAlone
-                                                                     : PeFault::UnmovableSection);
+                                                                      : PeFault::UnmovableSection);
     }
   }
   CheckRelocationsBelow(image, old.virtualAddress);
@@ -79,8 +79,8 @@ std::string ReplaceResources(const PeImage& image, const std::vector<Resource>& 
   std::string tail = tree;
   tail.resize(rebuilt.rawSize, '\0');
 
-  std::uint64_t nextRva = AlignUp(std::uint64_t(rebuilt.virtualAddress) + tree.size(),
-                                  image.SectionAlignment());
+  std::uint64_t nextRva =
+      AlignUp(std::uint64_t(rebuilt.virtualAddress) + tree.size(), image.SectionAlignment());
   std::uint64_t nextOffset = std::uint64_t(rebuilt.rawOffset) + rebuilt.rawSize;
   std::uint64_t imageEnd = nextRva;
   DataDirectory movedRelocations = relocations;
@@ -88,7 +88,8 @@ std::string ReplaceResources(const PeImage& image, const std::vector<Resource>& 
   for (std::size_t i = *index + 1; i < sections.size(); ++i) {
     Section s = sections[i];
     if (s.HoldsRva(relocations.rva)) {
-      movedRelocations.rva = static_cast<std::uint32_t>(relocations.rva - s.virtualAddress + nextRva);
+      movedRelocations.rva =
+          static_cast<std::uint32_t>(relocations.rva - s.virtualAddress + nextRva);
     }
     tail += image.Bytes().substr(s.rawOffset, s.rawSize);
     s.virtualAddress = static_cast<std::uint32_t>(nextRva);
@@ -109,8 +110,7 @@ std::string ReplaceResources(const PeImage& image, const std::vector<Resource>& 
   if (relocations.size != 0) result.SetDirectory(kBaseRelocationDirectory, movedRelocations);
   result.SetSizeOfImage(static_cast<std::uint32_t>(imageEnd));
   if (old.characteristics & kInitializedData) {
-    result.SetSizeOfInitializedData(result.SizeOfInitializedData() - old.rawSize +
-                                    rebuilt.rawSize);
+    result.SetSizeOfInitializedData(result.SizeOfInitializedData() - old.rawSize + rebuilt.rawSize);
   }
   result.UpdateChecksum();
   return result.Bytes();

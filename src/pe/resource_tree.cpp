@@ -23,8 +23,7 @@ class TreeReader {
   TreeReader(const PeImage& image, std::string_view tree)
       : image_(image), tree_(tree, PeFault::DamagedResources) {}
 
-  void ReadDirectory(std::uint32_t offset, int level, Resource& path,
-                     std::vector<Resource>& out) {
+  void ReadDirectory(std::uint32_t offset, int level, Resource& path, std::vector<Resource>& out) {
     // Exactly three levels: a table pointing back at an ancestor cannot loop.
     const std::uint32_t named = tree_.U16(offset + 12);
     const std::uint32_t numbered = tree_.U16(offset + 14);
@@ -127,7 +126,8 @@ std::string LayOutResources(std::vector<Resource> resources, std::uint32_t secti
   // patched once the table it points to is placed.
   std::string out;
   auto fillEntry = [&](std::uint32_t table, std::size_t i, const ResourceId& id) {
-    const std::uint32_t at = table + kDirectoryHeaderSize + static_cast<std::uint32_t>(i) * kEntrySize;
+    const std::uint32_t at =
+        table + kDirectoryHeaderSize + static_cast<std::uint32_t>(i) * kEntrySize;
     if (id.IsNumber()) PutU32(out, at, id.number);
     return at;
   };

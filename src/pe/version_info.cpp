@@ -11,9 +11,9 @@ namespace {
 constexpr std::uint32_t kFixedSignature = 0xFEEF04BD;
 constexpr std::uint32_t kFixedStructVersion = 0x00010000;
 constexpr std::uint32_t kFixedInfoSize = 52;
-constexpr std::uint32_t kFileFlagsMask = 0x3F;     // VS_FFI_FILEFLAGSMASK
-constexpr std::uint32_t kWindowsNt = 0x00040004;   // VOS_NT_WINDOWS32
-constexpr std::uint32_t kApplication = 1;          // VFT_APP
+constexpr std::uint32_t kFileFlagsMask = 0x3F;    // VS_FFI_FILEFLAGSMASK
+constexpr std::uint32_t kWindowsNt = 0x00040004;  // VOS_NT_WINDOWS32
+constexpr std::uint32_t kApplication = 1;         // VFT_APP
 constexpr std::uint16_t kTextBlock = 1;
 constexpr std::uint16_t kBinaryBlock = 0;
 
@@ -51,7 +51,8 @@ std::u16string HexKey(std::uint16_t language, std::uint16_t codePage) {
   const char digits[] = "0123456789abcdef";
   const std::uint32_t value = (std::uint32_t(language) << 16) | codePage;
   std::u16string key;
-  for (int shift = 28; shift >= 0; shift -= 4) key += static_cast<char16_t>(digits[(value >> shift) & 0xF]);
+  for (int shift = 28; shift >= 0; shift -= 4)
+    key += static_cast<char16_t>(digits[(value >> shift) & 0xF]);
   return key;
 }
 

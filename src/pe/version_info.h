@@ -27,7 +27,7 @@ using VersionNumber = std::array<std::uint16_t, 4>;
 struct VersionInfo {
   VersionNumber fileVersion{};
   VersionNumber productVersion{};
-  std::uint16_t language = 0;    // 0: neutral
+  std::uint16_t language = 0;     // 0: neutral
   std::uint16_t codePage = 1200;  // UTF-16
   // Key and value pairs of the string table, in this order.
   std::vector<std::pair<std::u16string, std::u16string>> strings;

@@ -13,10 +13,10 @@
 namespace quillspan::packer {
 namespace {
 
+using test::Outcome;
 using test::ReadBytes;
 using test::RunQuillspan;
 using test::TempFolder;
-using test::Outcome;
 using test::WriteBytes;
 
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + std::string(40, 'i');
@@ -91,8 +91,9 @@ TEST(PublisherResources, TheBuiltInStubShowsOurIconAndVersion) {
 
   const std::string manifest = Manifest(resources);
   for (const char* part :
-       {"processorArchitecture=\"amd64\"", "level=\"asInvoker\"", "Microsoft.Windows.Common-Controls",
-        "<longPathAware", "{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+       {"processorArchitecture=\"amd64\"", "level=\"asInvoker\"",
+        "Microsoft.Windows.Common-Controls", "<longPathAware",
+        "{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
         "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
         "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
     EXPECT_NE(manifest.find(part), std::string::npos) << part;
@@ -110,7 +111,8 @@ TEST(PublisherResources, TheBuiltInStubShowsOurIconAndVersion) {
 TEST(PublisherResources, WithoutTheOptionsTheStubGoesInAsItIs) {
   TempFolder t;
   WriteBytes(t / "in/a.txt", "a");
-  ASSERT_EQ(RunQuillspan({"pack", t.Text("in"), "-o", t.Text("out.exe"), "--title", "T"}).exitCode, 0);
+  ASSERT_EQ(RunQuillspan({"pack", t.Text("in"), "-o", t.Text("out.exe"), "--title", "T"}).exitCode,
+            0);
   EXPECT_EQ(ReadBytes(t / "out.exe").substr(0, EmbeddedStub().size()), EmbeddedStub());
 }
 
@@ -119,10 +121,10 @@ TEST(PublisherResources, ThePackageShowsThePublishersIconAndTextsAndStillWorks) 
   WriteBytes(t / "in/leia.txt", "Leia-me\r\n");
   WriteBytes(t / "in/sub/dados.bin", std::string(100000, 'd'));
   WriteBytes(t / "marca.ico", PublisherIcon());
-  const Outcome packed = RunQuillspan(
-      {"pack", t.Text("in"), "-o", t.Text("out.exe"), "--title", "Pacote", "--icon",
-       t.Text("marca.ico"), "--product-name", "Ferramenta \xC3\x81gil", "--product-version", "2.5.1",
-       "--company", "Companhia Exemplo"});
+  const Outcome packed =
+      RunQuillspan({"pack", t.Text("in"), "-o", t.Text("out.exe"), "--title", "Pacote", "--icon",
+                    t.Text("marca.ico"), "--product-name", "Ferramenta \xC3\x81gil",
+                    "--product-version", "2.5.1", "--company", "Companhia Exemplo"});
   ASSERT_EQ(packed.exitCode, 0) << packed.err;
 
   const std::string executable = ReadBytes(t / "out.exe");
@@ -185,16 +187,28 @@ TEST(PublisherResources, BadIconsTextsAndStubsAreRefusedAndNothingIsWritten) {
   } cases[] = {
       {"a missing icon", {"--icon", "@/none.ico"}, 3, "cannot read the icon"},
       {"a text for an icon", {"--icon", "@/text.ico"}, 3, "it is not an icon (.ico) file"},
-      {"an icon cut short", {"--icon", "@/cut.ico"}, 3, "ends inside its header or one of its images"},
+      {"an icon cut short",
+       {"--icon", "@/cut.ico"},
+       3,
+       "ends inside its header or one of its images"},
       {"an empty product name", {"--product-name", ""}, 2, "--product-name needs a text"},
       {"a tab in the company", {"--company", "A\tB"}, 3, "holds a control character"},
       {"a long product name", {"--product-name", std::string(256, 'n')}, 3, "longer than 255"},
       {"a company that is not UTF-8", {"--company", "\xC3("}, 3, "is not valid UTF-8"},
       {"five version numbers", {"--product-version", "1.2.3.4.5"}, 2, "one to four numbers"},
       {"a version number too large", {"--product-version", "1.70000"}, 2, "from 0 to 65535"},
-      {"a package for a stub", {"--stub", "@/packed.exe", "--icon", "@/good.ico"}, 3,
+      {"a line break in the product name",
+       {"--product-name", "A\nB"},
+       3,
+       "the text of --product-name holds a control character"},
+      {"a missing icon named with %2", {"--icon", "@/50%2.ico"}, 3, "50%2.ico\""},
+      {"a package for a stub",
+       {"--stub", "@/packed.exe", "--icon", "@/good.ico"},
+       3,
        "data behind its last section"},
-      {"a text for a stub", {"--stub", "@/text.ico", "--company", "C"}, 3,
+      {"a text for a stub",
+       {"--stub", "@/text.ico", "--company", "C"},
+       3,
        "not a Windows executable"},
   };
   for (const auto& c : cases) {
@@ -203,7 +217,9 @@ TEST(PublisherResources, BadIconsTextsAndStubsAreRefusedAndNothingIsWritten) {
     WriteBytes(t / "text.ico", "this is no icon");
     WriteBytes(t / "cut.ico", icon.substr(0, icon.size() - 10));
     WriteBytes(t / "good.ico", icon);
-    ASSERT_EQ(RunQuillspan({"pack", t.Text("in"), "-o", t.Text("packed.exe"), "--title", "T"}).exitCode, 0);
+    ASSERT_EQ(
+        RunQuillspan({"pack", t.Text("in"), "-o", t.Text("packed.exe"), "--title", "T"}).exitCode,
+        0);
     std::vector<std::string> args = {"pack", t.Text("in"), "-o", t.Text("out.exe"), "--title", "T"};
     for (std::string option : c.options) {
       if (option.starts_with("@/")) option = t.Text(option.substr(2));

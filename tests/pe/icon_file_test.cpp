@@ -1,9 +1,10 @@
 // .ico files as a publisher hands them over: every count, offset and size is checked, and
 // each kind of damage has its own fault.
+#include "pe/icon_file.h"
+
 #include <gtest/gtest.h>
 
 #include "pe/byte_io.h"
-#include "pe/icon_file.h"
 #include "pe/pe_error.h"
 
 namespace quillspan::pe {
@@ -91,7 +92,8 @@ TEST(IconFile, DamagedOrForeignFilesAreRefusedWithTheirReason) {
       {"a size that wraps", Icon({{kPng, 16, -1, 0xFFFFFFFF}}), PeFault::IconCutOff},
       {"text for an image", Icon({{std::string(40, 'x')}}), PeFault::IconImageNotPngOrBitmap},
       {"a bitmap of 3 bits", Icon({{Bitmap(3)}}), PeFault::IconImageNotPngOrBitmap},
-      {"a bitmap header cut off", Icon({{Bitmap().substr(0, 30)}}), PeFault::IconImageNotPngOrBitmap},
+      {"a bitmap header cut off", Icon({{Bitmap().substr(0, 30)}}),
+       PeFault::IconImageNotPngOrBitmap},
   };
   for (const auto& c : cases) {
     try {

@@ -1,6 +1,8 @@
 // Rewriting the resource tree of PE32 and PE32+ images: the relocations move behind the
 // new tree and every header field that depends on them follows; what cannot be moved
 // safely is refused with its own fault.
+#include "pe/resource_section.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +10,6 @@
 #include "pe/byte_io.h"
 #include "pe/pe_error.h"
 #include "pe/resource_edit.h"
-#include "pe/resource_section.h"
 #include "pe/utf16.h"
 #include "synthetic_image.h"
 
@@ -22,7 +23,8 @@ using test::SectionRva;
 constexpr std::size_t kInitializedDataField = 8;
 constexpr std::size_t kSizeOfImageField = 56;
 
-Resource Make(std::uint16_t type, std::uint16_t name, std::string data, std::uint16_t language = 0) {
+Resource Make(std::uint16_t type, std::uint16_t name, std::string data,
+              std::uint16_t language = 0) {
   return {ResourceId::Number(type), ResourceId::Number(name), language, 0, std::move(data)};
 }
 
@@ -35,7 +37,8 @@ std::vector<Resource> StubLikeResources() {
       Make(kManifestType, 1, "<assembly/>"),
       Make(kIconType, 1, "first image"),
       Make(kIconType, 2, "second image"),
-      Make(kGroupIconType, 1, EncodeIconGroup({Image(16, "first image"), Image(32, "second image")}, 1)),
+      Make(kGroupIconType, 1,
+           EncodeIconGroup({Image(16, "first image"), Image(32, "second image")}, 1)),
   };
   VersionInfo ours;
   ours.strings = {{u"ProductName", u"Quillspan"}};
@@ -111,8 +114,10 @@ TEST_P(ResourceSection, ALargerTreePushesTheRelocationsBackAndTheHeadersFollow) 
   EXPECT_EQ(version->productVersion, (VersionNumber{2, 5, 0, 1}));
   EXPECT_EQ(read.front().type, ResourceId::Number(kIconType));
   EXPECT_EQ(std::count_if(read.begin(), read.end(),
-                          [](const Resource& r) { return r.type == ResourceId::Number(kManifestType) &&
-                                                         r.data == "<assembly/>"; }),
+                          [](const Resource& r) {
+                            return r.type == ResourceId::Number(kManifestType) &&
+                                   r.data == "<assembly/>";
+                          }),
             1);
 
   // Back to the first tree: the same bytes as the image the linker-like layout made.
@@ -160,7 +165,10 @@ struct Refusal {
 
 TEST(ResourceSectionRefusal, WhatCannotMoveSafelyIsRefusedWithItsReason) {
   const Refusal refusals[] = {
-      {"a signature", [](ImageShape& s) { s.directories.push_back({kSecurityDirectory, 2}); },
+      {"a signature",
+       [](ImageShape& s) {
+         s.directories.push_back({kSecurityDirectory, 2});
+       },
        PeFault::Signed},
       {"a package behind the sections", [](ImageShape& s) { s.behind = "package bytes"; },
        PeFault::DataBehindSections},
@@ -171,7 +179,10 @@ TEST(ResourceSectionRefusal, WhatCannotMoveSafelyIsRefusedWithItsReason) {
        },
        PeFault::UnmovableSection},
       {"the imports in the relocations' section",
-       [](ImageShape& s) { s.directories.push_back({1, 2, 0, 4}); }, PeFault::UnmovableSection},
+       [](ImageShape& s) {
+         s.directories.push_back({1, 2, 0, 4});
+       },
+       PeFault::UnmovableSection},
       {"a relocation into the resources",
        [](ImageShape& s) { s.sections[2].data += test::RelocationBlock(SectionRva(1)); },
        PeFault::RelocationsIntoMoved},
@@ -179,7 +190,8 @@ TEST(ResourceSectionRefusal, WhatCannotMoveSafelyIsRefusedWithItsReason) {
        PeFault::NoResources},
       {"a tree in the middle of its section",
        [](ImageShape& s) {
-         s.sections[1].data = std::string(16, '\0') + LayOutResources(StubLikeResources(), SectionRva(1) + 16);
+         s.sections[1].data =
+             std::string(16, '\0') + LayOutResources(StubLikeResources(), SectionRva(1) + 16);
          s.directories[0].offset = 16;
        },
        PeFault::ResourcesNotAlone},
@@ -245,10 +257,12 @@ TEST(PeImageReading, FilesThatAreNoImageOrCutOffAreRefused) {
     PeFault fault;
   } cases[] = {
       {"empty", "", PeFault::NotAnExecutable},
-      {"text", "just some text, long enough to hold a header pointer at 0x3C......", PeFault::NotAnExecutable},
+      {"text", "just some text, long enough to hold a header pointer at 0x3C......",
+       PeFault::NotAnExecutable},
       {"headers cut off", good.substr(0, 0xA0), PeFault::NotAnExecutable},
       {"no PE signature", std::string(good).replace(0x80, 2, "NE"), PeFault::NotAnExecutable},
-      {"an unknown optional header", std::string(good).replace(0x98, 2, "\x07\x01"), PeFault::NotAnExecutable},
+      {"an unknown optional header", std::string(good).replace(0x98, 2, "\x07\x01"),
+       PeFault::NotAnExecutable},
       {"the last section cut off", good.substr(0, good.size() - 0x100), PeFault::DamagedSections},
   };
   for (const auto& c : cases) {

@@ -36,7 +36,8 @@ std::string MakeImage(const ImageShape& shape) {
     std::string data = s.data;
     PadTo(data, kFileAlignment);
     image.replace(header, s.name.size(), s.name);
-    PutU32(image, header + 8, s.virtualSize ? s.virtualSize : static_cast<std::uint32_t>(s.data.size()));
+    PutU32(image, header + 8,
+           s.virtualSize ? s.virtualSize : static_cast<std::uint32_t>(s.data.size()));
     PutU32(image, header + 12, SectionRva(i));
     PutU32(image, header + 16, static_cast<std::uint32_t>(data.size()));
     PutU32(image, header + 20, static_cast<std::uint32_t>(image.size()));
@@ -48,7 +49,8 @@ std::string MakeImage(const ImageShape& shape) {
   PutU32(image, optional + 56, SectionRva(shape.sections.size()));
   for (const SyntheticDirectory& d : shape.directories) {
     const std::uint32_t size =
-        d.size ? d.size : static_cast<std::uint32_t>(shape.sections[d.section].data.size()) - d.offset;
+        d.size ? d.size
+               : static_cast<std::uint32_t>(shape.sections[d.section].data.size()) - d.offset;
     PutU32(image, directories + 8 * d.index, SectionRva(d.section) + d.offset);
     PutU32(image, directories + 8 * d.index + 4, size);
   }

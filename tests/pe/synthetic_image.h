@@ -11,14 +11,14 @@ namespace quillspan::pe::test {
 
 struct SyntheticSection {
   std::string name;
-  std::string data;              // its raw bytes (padded to the file alignment when laid out)
+  std::string data;  // its raw bytes (padded to the file alignment when laid out)
   std::uint32_t characteristics = 0x40000040;  // initialized, readable data
-  std::uint32_t virtualSize = 0;  // 0: the data's size
+  std::uint32_t virtualSize = 0;               // 0: the data's size
 };
 
 struct SyntheticDirectory {
   unsigned index;
-  std::size_t section;      // the section it lies in
+  std::size_t section;       // the section it lies in
   std::uint32_t offset = 0;  // within the section
   std::uint32_t size = 0;    // 0: the rest of the section's data
 };

@@ -1,10 +1,11 @@
 // Version resources written and read back, and the versions that count as numeric.
+#include "pe/version_info.h"
+
 #include <gtest/gtest.h>
 
 #include "pe/byte_io.h"
 #include "pe/pe_error.h"
 #include "pe/utf16.h"
-#include "pe/version_info.h"
 
 namespace quillspan::pe {
 namespace {
@@ -66,7 +67,8 @@ TEST(NumericVersion, OneToFourNumbersUpTo65535) {
 TEST(Utf16, WellFormedUtf8OnlyAndBack) {
   EXPECT_EQ(Utf16FromUtf8("A\xC3\xA7\xE2\x82\xAC\xF0\x9F\x98\x80"), u"A\u00E7\u20AC\U0001F600");
   EXPECT_EQ(Utf8FromUtf16(u"A\u00E7\u20AC\U0001F600"), "A\xC3\xA7\xE2\x82\xAC\xF0\x9F\x98\x80");
-  for (const char* bad : {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF", "a\x80"}) {
+  for (const char* bad :
+       {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF", "a\x80"}) {
     EXPECT_EQ(Utf16FromUtf8(bad), std::nullopt) << bad;
   }
 }
