@@ -25,6 +25,11 @@ struct PackOptions {
   bool wait = false;
   int level = 9;
   std::wstring defaultFolder;  // empty: none
+  // The executable's own icon and version resource; empty: not set.
+  std::wstring icon;
+  std::wstring productName;
+  std::wstring productVersion;
+  std::wstring company;
 };
 
 // `quillspan pack folder -o output --title ...`; fails the test when the packer does.
