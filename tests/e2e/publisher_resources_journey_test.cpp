@@ -102,6 +102,9 @@ TEST_F(PublisherResourcesJourney, WindowsReadsTheirIconAndVersionAndThePackageSt
   StubRun run(package);
   HWND main = run.Main();
   ASSERT_TRUE(main);
+  // The stub found its package behind the rewritten image.
+  EXPECT_EQ(TextOf(Control(run, MainWindow::kTitleLabel)),
+            L"Quero extrair \" " + options.title + L"\"");
   Shot(main, L"publisher_icon_main_window");
   const std::wstring destination = temp / L"destino";
   ExtractTo(run, destination);
