@@ -12,14 +12,14 @@ ROOT := $(CURDIR)
 BUILD := $(ROOT)/build
 JOBS ?= $(shell nproc)
 # The stub travels inside every package: its size is a feature, checked on every build.
-# 160 KiB: the stub is 155,648 bytes since it is linked with link-time optimisation in one
-# partition (CMakeLists.txt), over the runtime trims (lean_runtime.cpp, lean_zlib.cpp); this
-# leaves 8 KB of room. The target is 160 KB (bench/ reports it).
+# 160 KiB, the size the stub must stay within: it is about 158 KB since it is linked with
+# link-time optimisation in one partition (CMakeLists.txt), over the runtime trims
+# (lean_runtime.cpp, lean_zlib.cpp); its resources (icon, version, manifest) take 2 KB.
 STUB_BUDGET := 163840
-# The x86 stub: larger than the x64 one, because its DWARF-2 unwinder and unwind tables
-# (.eh_frame) are in the image, where x64 has the system's unwinder and the smaller .pdata
-# and .xdata.
-STUB32_BUDGET := 229376
+# The x86 stub, with 8 KB of room: larger than the x64 one, because its DWARF-2 unwinder and
+# unwind tables (.eh_frame) are in the image, where x64 has the system's unwinder and the
+# smaller .pdata and .xdata.
+STUB32_BUDGET := 196608
 
 .PHONY: deps build run test bench bench-quick fuzz fuzz-build clean
 

@@ -41,6 +41,15 @@ const char kPackHelp[] =
     "  --arch x86|x64           the processor of the built-in extractor: x86 (the default)\n"
     "                           runs on every Windows, x64 on 64-bit Windows only\n"
     "  --stub ARQUIVO           usa outra imagem do programa extrator\n"
+    "  --icon FILE.ico          the icon Explorer shows for the package (PNG or bitmap\n"
+    "                           images; 16, 32 and 48 pixels are the sizes it uses most)\n"
+    "  --product-name TEXT      the product named in the package's properties (also its\n"
+    "                           file description, the name Task Manager shows)\n"
+    "  --product-version TEXT   the product's version; a numeric one (1.2, 1.2.3.4) also\n"
+    "                           gives the file and product version numbers\n"
+    "  --company TEXT           the company named in the package's properties\n"
+    "                           (with any of these three, the version resource holds only\n"
+    "                           what they give)\n"
     "  --help                   mostra esta ajuda\n";
 
 const char kListHelp[] =
@@ -171,6 +180,10 @@ Command ParsePack(const std::vector<std::string>& args) {
     o.architecture = *architecture;
   });
   a.Value({"--stub"}, [&](const std::string& v) { o.stub = v; });
+  a.Value({"--icon"}, [&](const std::string& v) { o.icon = v; });
+  a.Value({"--product-name"}, [&](const std::string& v) { o.productName = v; });
+  a.Value({"--product-version"}, [&](const std::string& v) { o.productVersion = v; });
+  a.Value({"--company"}, [&](const std::string& v) { o.company = v; });
   const auto positional = a.Parse(args);
   if (!positional) return Help(kPackHelp);
   ExpectPositional(*positional, 1, "a PASTA a empacotar");

@@ -21,6 +21,11 @@ struct PackOptions {
   unsigned codePage = 1252;
   StubArchitecture architecture = StubArchitecture::X86;  // of the built-in stub
   std::optional<std::string> stub;  // a stub image instead of the built-in one
+  // The packed executable's own icon and version resource (stub_resources.h).
+  std::optional<std::string> icon;
+  std::optional<std::string> productName;
+  std::optional<std::string> productVersion;
+  std::optional<std::string> company;
 };
 
 struct ListOptions {

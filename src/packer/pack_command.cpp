@@ -13,6 +13,7 @@
 #include "package_builder.h"
 #include "packer_error.h"
 #include "progress_bar.h"
+#include "stub_resources.h"
 #include "temporary_output.h"
 #include "utf8_path.h"
 
@@ -108,7 +109,8 @@ int RunPack(const PackOptions& o) {
   if (o.defaultFolder) {
     texts.defaultFolder = EncodeText(codePage, "\\" + *o.defaultFolder + "\\", "a pasta padrão");
   }
-  const std::string stub = ReadStub(o);
+  const std::string stub = ApplyPublisherResources(
+      ReadStub(o), {o.icon, o.productName, o.productVersion, o.company});
 
   TemporaryOutput out(output);
   {

@@ -64,6 +64,12 @@ void Pack(const std::wstring& folder, const std::wstring& output, const PackOpti
   if (!options.defaultFolder.empty()) {
     commandLine += L" --default-folder " + Quoted(options.defaultFolder);
   }
+  if (!options.icon.empty()) commandLine += L" --icon " + Quoted(options.icon);
+  if (!options.productName.empty()) commandLine += L" --product-name " + Quoted(options.productName);
+  if (!options.productVersion.empty()) {
+    commandLine += L" --product-version " + Quoted(options.productVersion);
+  }
+  if (!options.company.empty()) commandLine += L" --company " + Quoted(options.company);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};

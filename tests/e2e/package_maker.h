@@ -25,6 +25,11 @@ struct PackOptions {
   bool wait = false;
   int level = 9;
   std::wstring defaultFolder;  // empty: none
+  // The executable's own icon and version resource; empty: not set.
+  std::wstring icon;
+  std::wstring productName;
+  std::wstring productVersion;
+  std::wstring company;
 };
 
 // The stub the journeys run: QUILLSPAN_E2E_ARCH=x86 picks the x86 one, anything else the

@@ -40,6 +40,21 @@ grep -q 'sub\\dados.bin' list.out || fail "list misses a file: $(cat list.out)"
 "$packer" extract assinado.exe destino > /dev/null || fail "extract refused the signed package"
 diff -r entrada destino || fail "the extracted tree differs from the packed one"
 
+# A stub whose icon and version resource were rewritten signs and verifies the same way.
+python3 -c '
+import struct, sys
+bitmap = struct.pack("<IiiHHIIiiII", 40, 16, 32, 1, 32, 0, 0, 0, 0, 0, 0) + b"\x80" * (16 * 16 * 4 + 64)
+sys.stdout.buffer.write(struct.pack("<HHHBBBBHHII", 0, 1, 1, 16, 16, 0, 0, 1, 32, len(bitmap), 22) + bitmap)
+' > marca.ico
+"$packer" pack entrada -o marcado.exe --title "Pacote marcado" --icon marca.ico \
+  --product-name "Marca" --product-version 1.0 --company "Companhia" > /dev/null ||
+  fail "pack with an icon and a version failed"
+osslsigncode sign -certs certificado.pem -key chave.pem -in marcado.exe -out marcado-assinado.exe \
+  > /dev/null
+osslsigncode verify -CAfile certificado.pem marcado-assinado.exe > verify.log 2>&1 ||
+  fail "osslsigncode does not accept the package with a new icon: $(cat verify.log)"
+"$packer" verify marcado-assinado.exe > /dev/null || fail "verify refused the signed package with a new icon"
+
 cp assinado.exe anexado.exe
 printf 'bytes behind the signature' >> anexado.exe
 refused() {
