@@ -22,6 +22,9 @@ void Window::CreateWindowFor(const CreateParams& p) {
     wc.lpfnWndProc = &Window::Procedure;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    // The executable's own icon (group 1), which `pack --icon` replaces: the caption and the
+    // task bar show what Explorer shows. None in a program without one.
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = p.className;
     if (!RegisterClassExW(&wc)) ThrowLastError("RegisterClassExW");
