@@ -18,6 +18,7 @@ struct PackOptions {
   unsigned threads = 0;  // 0: one per core
   unsigned codePage = 1252;
   std::optional<std::string> stub;  // a stub image instead of the one built in
+  bool json = false;                // one JSON document on stdout instead of the summary line
 };
 
 struct ListOptions {

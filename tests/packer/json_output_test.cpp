@@ -145,8 +145,8 @@ TEST(JsonOutput, VerifyGivesEachFileItsResult) {
 
   const auto cut = RunQuillspan({"verify", "--json", temp.Text("cut.exe")});
   EXPECT_EQ(cut.exitCode, 1);
-  const std::string error = "os dados comprimidos acabam antes do fim de \\\"d\\\\dois\\\"";
-  EXPECT_NE(cut.err.find("acabam antes do fim de \"d\\dois\""), std::string::npos) << cut.err;
+  const std::string error = "the compressed data ends before the end of \\\"d\\\\dois\\\"";
+  EXPECT_NE(cut.err.find("ends before the end of \"d\\dois\""), std::string::npos) << cut.err;
   for (const std::string& fragment : {
            std::string(R"("name": "um",)") + "\n" + R"(      "size": 3,)",
            std::string(R"("result": "ok")"),
