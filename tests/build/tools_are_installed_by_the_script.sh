@@ -7,7 +7,7 @@ tools=(
   x86_64-w64-mingw32-gcc-win32 x86_64-w64-mingw32-g++-win32
   x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres
   wine wineboot wineserver Xvfb import mount umount mountpoint flock python3 locale-gen
-  osslsigncode openssl clang clang++
+  osslsigncode openssl clang clang++ msgfmt xgettext msgcmp msgmerge
   zip unzip 7z makeself tar gzip
 )
 exec "$1/scripts/install-deps.sh" --which "${tools[@]}"
