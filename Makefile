@@ -39,6 +39,9 @@ build: deps
 	cmake --build $(BUILD)/native -j $(JOBS)
 	mkdir -p $(BUILD)/bin
 	cp $(BUILD)/native/bin/quillspan $(STUB) $(BUILD)/win/bin/quillspan.exe $(BUILD)/bin/
+	# The packers in build/bin/ find their translations in build/share/locale/.
+	rm -rf $(BUILD)/share/locale && mkdir -p $(BUILD)/share
+	cp -r $(BUILD)/native/share/locale $(BUILD)/share/
 	@size=$$(stat -c %s $(STUB)); echo "stub: $$size bytes (budget $(STUB_BUDGET))"; \
 	  if [ $$size -gt $(STUB_BUDGET) ]; then echo "the stub is over its budget" >&2; exit 1; fi
 
