@@ -50,6 +50,9 @@ build: deps
 	mkdir -p $(BUILD)/bin
 	cp $(BUILD)/native/bin/quillspan $(STUB) $(BUILD)/win/bin/quillspan.exe $(BUILD)/bin/
 	cp $(STUB32) $(BUILD)/bin/quillspan-stub-x86.exe
+	# The packers in build/bin/ find their translations in build/share/locale/.
+	rm -rf $(BUILD)/share/locale && mkdir -p $(BUILD)/share
+	cp -r $(BUILD)/native/share/locale $(BUILD)/share/
 	@$(call check-size,stub,$(STUB),$(STUB_BUDGET))
 	@$(call check-size,x86 stub,$(STUB32),$(STUB32_BUDGET))
 

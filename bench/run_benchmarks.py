@@ -209,28 +209,22 @@ def header_offset(package):
 
 
 def write_manifest(package, manifest):
-    """The file list of a package, in payload order, from `quillspan list`."""
-    listing = run([QUILLSPAN, "list", package]).output
-    data_start = None
-    lines = []
-    file_row = re.compile(r"^\s*(\d+)  (\d\d)/(\d\d)/(\d{4}) (\d\d):(\d\d):(\d\d)  (.*)$")
-    folder_row = re.compile(r"^\s*<pasta>\s+(.*)$")
-    for line in listing.splitlines():
-        start = re.search(r"dados desde (\d+)", line)
-        if start:
-            data_start = int(start.group(1))
-        elif folder_row.match(line):
-            lines.append("D " + folder_row.match(line).group(1).rstrip("\\"))
-        elif file_row.match(line):
-            size, day, month, year, hour, minute, second, path = file_row.match(line).groups()
-            dos = ((int(year) - 1980) << 25 | int(month) << 21 | int(day) << 16 |
-                   int(hour) << 11 | int(minute) << 5 | int(second) // 2)
-            lines.append(f"F {size} {dos} {path}")
-    if data_start is None:
-        raise RuntimeError("`quillspan list` named no start of the data")
+    """The file list of a package, in payload order, from `quillspan list --json` (the text
+    listing is worded in the user's language)."""
+    document = json.loads(run([QUILLSPAN, "list", package, "--json"]).output)
+    data_start = document["layout"]["dataStart"]
+    # In catalogue order: each folder's record, then its files (the root's come first).
+    folders = iter(document["folders"])
+    lines, current = [], ""
+    for f in document["files"]:
+        while f["folder"] != current:
+            current = next(folders)
+            lines.append("D " + current.rstrip("\\"))
+        lines.append(f"F {f['size']} {f['dosTime']} {f['folder']}{f['name']}")
+    lines += ["D " + folder.rstrip("\\") for folder in folders]
     with open(manifest, "w", encoding="utf-8", newline="\n") as out:
         out.write(f"data-start {data_start}\n" + "\n".join(lines) + "\n")
-    return sum(1 for l in lines if l.startswith("F "))
+    return len(document["files"])
 
 
 def check_output(where, corpus_files, corpus_bytes, tool):

@@ -11,6 +11,8 @@ set -euo pipefail
 packages=(
   # the build
   make cmake g++ googletest zlib1g-dev
+  # the packer's translations: msgfmt compiles po/*.po, xgettext and msgmerge update them
+  gettext
   # the packer's extract inflates with ISA-L when it is there (zlib otherwise)
   libisal-dev
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix

@@ -11,6 +11,8 @@
 #include <cstdio>
 
 #include "packer_error.h"
+#include "text_format.h"
+#include "translation.h"
 
 namespace quillspan::packer {
 
@@ -52,8 +54,7 @@ std::optional<std::string> Narrow(UINT page, const std::wstring& text) {
 
 CodePage::CodePage(unsigned number) : number_(number), converters_(std::make_unique<Converters>()) {
   if (!IsValidCodePage(number) || !Narrow(number, L"a")) {
-    throw UsageError("a página de código " + std::to_string(number) +
-                     " não é conhecida deste sistema");
+    throw UsageError(Format(Translate("code page %s is not known to this system"), number));
   }
 }
 
@@ -126,8 +127,7 @@ struct CodePage::Converters {
 CodePage::CodePage(unsigned number)
     : number_(number), converters_(std::make_unique<Converters>(number)) {
   if (!converters_->encode.ok() || !converters_->decode.ok()) {
-    throw UsageError("a página de código " + std::to_string(number) +
-                     " não é conhecida deste sistema");
+    throw UsageError(Format(Translate("code page %s is not known to this system"), number));
   }
 }
 

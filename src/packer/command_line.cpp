@@ -6,92 +6,102 @@
 
 #include "exit_status.h"
 #include "packer_error.h"
+#include "text_format.h"
+#include "translation.h"
 
 namespace quillspan::packer {
 namespace {
 
+// Each help is one text for its translators; Help() translates it when it is asked for.
 const char kGeneralHelp[] =
-    "uso: quillspan COMANDO [opções]\n"
-    "\n"
-    "Comandos:\n"
-    "  pack     empacota uma pasta num executável autoextraível\n"
-    "  list     mostra o cabeçalho e o catálogo de um pacote\n"
-    "  verify   descomprime tudo e confere tamanhos e a soma de verificação\n"
-    "  extract  extrai um pacote numa pasta, sem janelas\n"
-    "\n"
-    "\"quillspan COMANDO --help\" explica cada comando.\n";
+    N_("usage: quillspan COMMAND [options]\n"
+       "\n"
+       "Commands:\n"
+       "  pack     packs a folder into a self-extracting executable\n"
+       "  list     shows the header and the catalogue of a package\n"
+       "  verify   decompresses everything and checks the sizes and the checksum\n"
+       "  extract  extracts a package into a folder, without windows\n"
+       "\n"
+       "\"quillspan COMMAND --help\" explains each command.\n");
 
 const char kPackHelp[] =
-    "uso: quillspan pack PASTA -o SAÍDA.exe --title TEXTO [opções]\n"
-    "\n"
-    "Empacota PASTA (arquivos, subpastas e pastas vazias) num executável autoextraível.\n"
-    "Os nomes vão em ordem dos seus bytes em UTF-8, de modo que a mesma pasta dá sempre os\n"
-    "mesmos bytes; as datas são as de modificação, em hora local do MS-DOS.\n"
-    "\n"
-    "  -o, --output ARQUIVO     o pacote a criar (substitui um arquivo existente)\n"
-    "  --title TEXTO            o título mostrado ao usuário\n"
-    "  --run CAMINHO            arquivo de PASTA a executar depois da extração, relativo a\n"
-    "                           ela (separado por \\ ou /; maiúsculas como estão na pasta)\n"
-    "  --wait                   esperar o programa terminar e oferecer a remoção dos arquivos\n"
-    "  --default-folder NOME    nome de pasta sugerido, gravado como \\NOME\\\n"
-    "  --level N                nível de compressão de 0 a 9 (padrão 9)\n"
-    "  --threads N              quantas linhas de execução comprimem ao mesmo tempo (padrão:\n"
-    "                           uma por núcleo); o pacote sai igual com qualquer número\n"
-    "  --codepage N             página de código ANSI dos nomes e textos (padrão 1252)\n"
-    "  --arch x86|x64           the processor of the built-in extractor: x86 (the default)\n"
-    "                           runs on every Windows, x64 on 64-bit Windows only\n"
-    "  --stub ARQUIVO           usa outra imagem do programa extrator\n"
-    "  --icon FILE.ico          the icon Explorer shows for the package (PNG or bitmap\n"
-    "                           images; 16, 32 and 48 pixels are the sizes it uses most)\n"
-    "  --product-name TEXT      the product named in the package's properties (also its\n"
-    "                           file description, the name Task Manager shows)\n"
-    "  --product-version TEXT   the product's version; a numeric one (1.2, 1.2.3.4) also\n"
-    "                           gives the file and product version numbers\n"
-    "  --company TEXT           the company named in the package's properties\n"
-    "                           (with any of these three, the version resource holds only\n"
-    "                           what they give)\n"
-    "  --help                   mostra esta ajuda\n";
+    N_("usage: quillspan pack FOLDER -o OUTPUT.exe --title TEXT [options]\n"
+       "\n"
+       "Packs FOLDER (files, subfolders and empty folders) into a self-extracting executable.\n"
+       "Names go in the order of their UTF-8 bytes, so the same folder always gives the same\n"
+       "bytes; the times are the modification times, in MS-DOS local time.\n"
+       "\n"
+       "  -o, --output FILE        the package to create (replaces an existing file)\n"
+       "  --title TEXT             the title shown to the user\n"
+       "  --run PATH               file of FOLDER to run after the extraction, relative to it\n"
+       "                           (separated by \\ or /; upper and lower case as in the folder)\n"
+       "  --wait                   wait for the program to end and offer to remove the files\n"
+       "  --default-folder NAME    suggested folder name, stored as \\NAME\\\n"
+       "  --level N                compression level from 0 to 9 (default 9)\n"
+       "  --threads N              how many threads compress at the same time (default: one\n"
+       "                           per core); the package comes out the same with any number\n"
+       "  --codepage N             ANSI code page of the names and texts (default 1252)\n"
+       "  --arch x86|x64           the processor of the built-in extractor: x86 (the default)\n"
+       "                           runs on every Windows, x64 on 64-bit Windows only\n"
+       "  --stub FILE              uses another image of the extractor program\n"
+       "  --icon FILE.ico          the icon Explorer shows for the package (PNG or bitmap\n"
+       "                           images; 16, 32 and 48 pixels are the sizes it uses most)\n"
+       "  --product-name TEXT      the product named in the package's properties (also its\n"
+       "                           file description, the name Task Manager shows)\n"
+       "  --product-version TEXT   the product's version; a numeric one (1.2, 1.2.3.4) also\n"
+       "                           gives the file and product version numbers\n"
+       "  --company TEXT           the company named in the package's properties\n"
+       "                           (with any of these three, the version resource holds only\n"
+       "                           what they give)\n"
+       "  --json                   writes one JSON document on standard output, in UTF-8,\n"
+       "                           instead of the summary line: the package written, the\n"
+       "                           number of files and folders, each file (folder, name,\n"
+       "                           size), the bytes in and out, the ratio and the seconds\n"
+       "                           taken; no progress bar. With an error, standard output\n"
+       "                           stays empty and the reason goes to standard error.\n"
+       "  --help                   shows this help\n");
 
 const char kListHelp[] =
-    "uso: quillspan list PACOTE [--codepage N] [--json]\n"
-    "\n"
-    "Mostra os campos do cabeçalho e o catálogo (pasta, nome, tamanho, data).\n"
-    "\n"
-    "  --codepage N   página de código dos nomes (padrão 1252)\n"
-    "  --json         escreve na saída padrão um só documento JSON, em UTF-8: os campos\n"
-    "                 do cabeçalho, as posições das partes do pacote, as pastas e, para\n"
-    "                 cada arquivo, pasta, nome, tamanho, data (ISO 8601, hora local; null\n"
-    "                 quando não é uma data válida) e o valor MS-DOS da data. Com um erro,\n"
-    "                 a saída padrão fica vazia e o motivo vai para a saída de erros.\n"
-    "  --help         mostra esta ajuda\n";
+    N_("usage: quillspan list PACKAGE [--codepage N] [--json]\n"
+       "\n"
+       "Shows the fields of the header and the catalogue (folder, name, size, date).\n"
+       "\n"
+       "  --codepage N   code page of the names (default 1252)\n"
+       "  --json         writes one JSON document on standard output, in UTF-8: the fields\n"
+       "                 of the header, the positions of the parts of the package, the\n"
+       "                 folders and, for each file, folder, name, size, date (ISO 8601, local\n"
+       "                 time; null when it is not a valid date) and the MS-DOS value of the\n"
+       "                 date. With an error, standard output stays empty and the reason goes\n"
+       "                 to standard error.\n"
+       "  --help         shows this help\n");
 
 const char kVerifyHelp[] =
-    "uso: quillspan verify PACOTE [--codepage N] [--json]\n"
-    "\n"
-    "Lê o cabeçalho e o catálogo, descomprime todos os arquivos e confere que cada um vem\n"
-    "inteiro, que os dados terminam exatamente antes do marcador final com a soma Adler-32\n"
-    "certa e que o espaço necessário é a soma dos tamanhos. Sai com 0 quando está tudo\n"
-    "certo e com 1 e o motivo quando não.\n"
-    "\n"
-    "  --codepage N   página de código dos nomes (padrão 1252)\n"
-    "  --json         escreve na saída padrão um só documento JSON, em UTF-8: o mesmo de\n"
-    "                 \"list --json\", com o resultado de cada arquivo (\"ok\"; \"error\" e o\n"
-    "                 motivo; \"unchecked\" depois de um erro) e o do pacote. Um pacote\n"
-    "                 danificado ainda sai com 1 e o motivo vai também para a saída de\n"
-    "                 erros; quando o cabeçalho ou o catálogo não podem ser lidos, ou a\n"
-    "                 leitura do arquivo falha, a saída padrão fica vazia.\n"
-    "  --help         mostra esta ajuda\n";
+    N_("usage: quillspan verify PACKAGE [--codepage N] [--json]\n"
+       "\n"
+       "Reads the header and the catalogue, decompresses every file and checks that each one\n"
+       "comes out whole, that the data ends exactly before the trailer with the right Adler-32\n"
+       "checksum and that the space needed is the sum of the sizes. Exits with 0 when\n"
+       "everything is right and with 1 and the reason when not.\n"
+       "\n"
+       "  --codepage N   code page of the names (default 1252)\n"
+       "  --json         writes one JSON document on standard output, in UTF-8: the same as\n"
+       "                 \"list --json\", with the result of each file (\"ok\"; \"error\" and the\n"
+       "                 reason; \"unchecked\" after an error) and the package's. A damaged\n"
+       "                 package still exits with 1 and the reason goes to standard error\n"
+       "                 too; when the header or the catalogue cannot be read, or reading the\n"
+       "                 file fails, standard output stays empty.\n"
+       "  --help         shows this help\n");
 
 const char kExtractHelp[] =
-    "uso: quillspan extract PACOTE PASTA [--codepage N]\n"
-    "\n"
-    "Extrai o pacote em PASTA (criada se preciso), com as datas de modificação guardadas.\n"
-    "Recusa qualquer caminho do catálogo que sairia de PASTA.\n"
-    "\n"
-    "  --codepage N   página de código dos nomes (padrão 1252)\n"
-    "  --help         mostra esta ajuda\n";
+    N_("usage: quillspan extract PACKAGE FOLDER [--codepage N]\n"
+       "\n"
+       "Extracts the package into FOLDER (created if needed), with the stored modification\n"
+       "times. Refuses any path of the catalogue that would leave FOLDER.\n"
+       "\n"
+       "  --codepage N   code page of the names (default 1252)\n"
+       "  --help         shows this help\n");
 
-HelpRequest Help(const char* text) { return HelpRequest{text + ExitStatusHelp()}; }
+HelpRequest Help(const char* text) { return HelpRequest{Translate(text) + ExitStatusHelp()}; }
 
 // More threads than this would only hold more blocks in memory.
 constexpr int kMaxThreads = 256;
@@ -100,8 +110,8 @@ int ParseNumber(const std::string& option, const std::string& text, int low, int
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
-    throw UsageError(option + " espera um número de " + std::to_string(low) + " a " +
-                     std::to_string(high) + ", não \"" + text + "\"");
+    throw UsageError(Format(Translate("%s expects a number from %s to %s, not \"%s\""), option, low,
+                            high, text));
   }
   return value;
 }
@@ -140,10 +150,11 @@ class Arguments {
       if (auto flag = flags_.find(name); flag != flags_.end() && !inlineValue) {
         flag->second();
       } else if (auto value = values_.find(name); value != values_.end()) {
-        if (!inlineValue && i + 1 >= args.size()) throw UsageError(name + " precisa de um valor");
+        if (!inlineValue && i + 1 >= args.size())
+          throw UsageError(Format(Translate("%s needs a value"), name));
         value->second(inlineValue ? *inlineValue : args[++i]);
       } else {
-        throw UsageError("opção desconhecida: " + arg);
+        throw UsageError(Format(Translate("unknown option: %s"), arg));
       }
     }
     return positional;
@@ -154,10 +165,13 @@ class Arguments {
   std::map<std::string, std::function<void()>> flags_;
 };
 
+// missing: the whole message for too few arguments.
 void ExpectPositional(const std::vector<std::string>& positional, std::size_t count,
-                      const char* what) {
-  if (positional.size() < count) throw UsageError(std::string("falta ") + what);
-  if (positional.size() > count) throw UsageError("argumento a mais: " + positional[count]);
+                      const char* missing) {
+  if (positional.size() < count) throw UsageError(Translate(missing));
+  if (positional.size() > count) {
+    throw UsageError(Format(Translate("one argument too many: %s"), positional[count]));
+  }
 }
 
 Command ParsePack(const std::vector<std::string>& args) {
@@ -176,7 +190,8 @@ Command ParsePack(const std::vector<std::string>& args) {
   a.Value({"--codepage"}, [&](const std::string& v) { o.codePage = ParseCodePage(v); });
   a.Value({"--arch"}, [&](const std::string& v) {
     const auto architecture = ArchitectureNamed(v);
-    if (!architecture) throw UsageError("--arch expects x86 or x64, not \"" + v + "\"");
+    if (!architecture)
+      throw UsageError(Format(Translate("--arch expects x86 or x64, not \"%s\""), v));
     o.architecture = *architecture;
   });
   a.Value({"--stub"}, [&](const std::string& v) { o.stub = v; });
@@ -184,16 +199,17 @@ Command ParsePack(const std::vector<std::string>& args) {
   a.Value({"--product-name"}, [&](const std::string& v) { o.productName = v; });
   a.Value({"--product-version"}, [&](const std::string& v) { o.productVersion = v; });
   a.Value({"--company"}, [&](const std::string& v) { o.company = v; });
+  a.Flag("--json", [&] { o.json = true; });
   const auto positional = a.Parse(args);
   if (!positional) return Help(kPackHelp);
-  ExpectPositional(*positional, 1, "a PASTA a empacotar");
+  ExpectPositional(*positional, 1, N_("the FOLDER to pack is missing"));
   o.input = (*positional)[0];
-  if (!haveOutput || o.output.empty()) throw UsageError("falta -o SAÍDA.exe");
-  if (!haveTitle) throw UsageError("falta --title TEXTO");
-  if (o.wait && !o.run) throw UsageError("--wait só faz sentido com --run");
-  if (o.run && o.run->empty()) throw UsageError("--run precisa de um caminho");
+  if (!haveOutput || o.output.empty()) throw UsageError(Translate("-o OUTPUT.exe is missing"));
+  if (!haveTitle) throw UsageError(Translate("--title TEXT is missing"));
+  if (o.wait && !o.run) throw UsageError(Translate("--wait only makes sense with --run"));
+  if (o.run && o.run->empty()) throw UsageError(Translate("--run needs a path"));
   if (o.defaultFolder && o.defaultFolder->empty())
-    throw UsageError("--default-folder precisa de um nome");
+    throw UsageError(Translate("--default-folder needs a name"));
   return o;
 }
 
@@ -205,7 +221,9 @@ Command ParseReader(const std::vector<std::string>& args, const char* help, std:
   if constexpr (requires { o.json; }) a.Flag("--json", [&] { o.json = true; });
   const auto positional = a.Parse(args);
   if (!positional) return Help(help);
-  ExpectPositional(*positional, count, count == 1 ? "o PACOTE" : "o PACOTE e a PASTA");
+  ExpectPositional(
+      *positional, count,
+      count == 1 ? N_("the PACKAGE is missing") : N_("the PACKAGE and the FOLDER are missing"));
   o.package = (*positional)[0];
   if constexpr (std::is_same_v<Options, ExtractOptions>) o.destination = (*positional)[1];
   return o;
@@ -214,7 +232,8 @@ Command ParseReader(const std::vector<std::string>& args, const char* help, std:
 }  // namespace
 
 Command ParseCommandLine(const std::vector<std::string>& args) {
-  if (args.empty()) throw UsageError("falta o comando (pack, list, verify ou extract)");
+  if (args.empty())
+    throw UsageError(Translate("the command is missing (pack, list, verify or extract)"));
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (command == "--help" || command == "-h" || command == "help") return Help(kGeneralHelp);
@@ -222,7 +241,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
   if (command == "list") return ParseReader<ListOptions>(rest, kListHelp, 1);
   if (command == "verify") return ParseReader<VerifyOptions>(rest, kVerifyHelp, 1);
   if (command == "extract") return ParseReader<ExtractOptions>(rest, kExtractHelp, 2);
-  throw UsageError("comando desconhecido: " + command);
+  throw UsageError(Format(Translate("unknown command: %s"), command));
 }
 
 }  // namespace quillspan::packer

@@ -26,6 +26,7 @@ struct PackOptions {
   std::optional<std::string> productName;
   std::optional<std::string> productVersion;
   std::optional<std::string> company;
+  bool json = false;  // one JSON document on stdout instead of the summary line
 };
 
 struct ListOptions {

@@ -2,23 +2,25 @@
 
 #include <iterator>
 
+#include "translation.h"
+
 namespace quillspan::packer {
 namespace {
 
 struct ExitStatusRow {
   Failure failure;
   int status;
-  const char* meaning;  // for the help
+  const char* meaning;  // for the help, translated when shown
 };
 
 constexpr ExitStatusRow kExitStatuses[] = {
-    {Failure::DamagedPackage, 1, "o arquivo não é um pacote, ou o pacote está danificado"},
-    {Failure::Usage, 2, "erro de uso: a linha de comando está errada"},
+    {Failure::DamagedPackage, 1, N_("the file is not a package, or the package is damaged")},
+    {Failure::Usage, 2, N_("usage error: the command line is wrong")},
     {Failure::Input, 3,
-     "erro de entrada: pasta ou arquivo que falta ou não pode ser lido, nome que a\n"
-     "       página de código não guarda, pacote grande demais"},
-    {Failure::Output, 4, "erro de gravação: a saída não pode ser gravada, disco cheio"},
-    {Failure::Internal, 5, "falha interna: memória insuficiente"},
+     N_("input error: a folder or file that is missing or cannot be read, a name the\n"
+        "       code page cannot hold, a package too large")},
+    {Failure::Output, 4, N_("output error: the output cannot be written, a full disk")},
+    {Failure::Internal, 5, N_("internal failure: out of memory")},
 };
 
 }  // namespace
@@ -31,9 +33,10 @@ int ExitStatusFor(Failure failure) {
 }
 
 std::string ExitStatusHelp() {
-  std::string text = "\nEstado de saída:\n  " + std::to_string(kExitSuccess) + "    sucesso\n";
+  std::string text = std::string("\n") + Translate("Exit status:") + "\n  " +
+                     std::to_string(kExitSuccess) + "    " + Translate("success") + "\n";
   for (const ExitStatusRow& row : kExitStatuses) {
-    text += "  " + std::to_string(row.status) + "    " + row.meaning + "\n";
+    text += "  " + std::to_string(row.status) + "    " + Translate(row.meaning) + "\n";
   }
   return text;
 }

@@ -11,7 +11,7 @@ inline constexpr int kExitSuccess = 0;
 
 int ExitStatusFor(Failure failure);
 
-// "Estado de saída:" and one line per status, for the end of every help text.
+// "Exit status:" and one line per status, for the end of every help text.
 std::string ExitStatusHelp();
 
 }  // namespace quillspan::packer

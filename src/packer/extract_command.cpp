@@ -12,6 +12,8 @@
 #include "packer_error.h"
 #include "payload_pipe.h"
 #include "progress_bar.h"
+#include "text_format.h"
+#include "translation.h"
 #include "utf8_path.h"
 
 namespace quillspan::packer {
@@ -37,7 +39,8 @@ void CheckNoLinkOnTheWay(const std::filesystem::path& root, const std::filesyste
   for (const auto& part : path.lexically_relative(root)) {
     walked /= part;
     if (IsLink(walked)) {
-      throw OutputError("\"" + Utf8FromPath(walked) + "\" é um link; nada é gravado através dele");
+      throw OutputError(Format(Translate("\"%s\" is a link; nothing is written through it"),
+                               Utf8FromPath(walked)));
     }
   }
 }
@@ -58,7 +61,7 @@ class Extractor {
       CheckNoLinkOnTheWay(root_, folders.back());
       std::error_code error;
       std::filesystem::create_directories(folders.back(), error);
-      if (error) Fail("não foi possível criar a pasta", folders.back());
+      if (error) Fail(N_("the folder \"%s\" cannot be created"), folders.back());
     }
 
     std::int64_t total = 0;
@@ -67,7 +70,7 @@ class Extractor {
     }
     // The payload begins at DataStart, even after a catalogue record that ran past it.
     PayloadPipe payload(path_, package_.header.DataStart, package_.header.TrailerStart);
-    ProgressBar bar(total, "extraindo");
+    ProgressBar bar(total, Translate("extracting"));
     std::size_t count = 0;
     for (std::size_t folder = 0; folder < c.Files.size(); ++folder) {
       const FileList& files = c.Files[folder];
@@ -82,45 +85,48 @@ class Extractor {
   }
 
  private:
-  [[noreturn]] static void Fail(const std::string& what, const std::filesystem::path& path) {
-    throw OutputError(what + " \"" + Utf8FromPath(path) + "\"");
+  // sentence: a translatable text with one "%s" for the path.
+  [[noreturn]] static void Fail(const char* sentence, const std::filesystem::path& path) {
+    throw OutputError(Format(Translate(sentence), Utf8FromPath(path)));
   }
 
   void WriteFile(PayloadPipe& payload, const CatalogueEntry& entry,
                  const std::filesystem::path& target, ProgressBar& bar) {
     // Its folders were checked when they were made, and nothing written since is a link.
     if (IsLink(target)) {
-      throw OutputError("\"" + Utf8FromPath(target) + "\" é um link; nada é gravado através dele");
+      throw OutputError(Format(Translate("\"%s\" is a link; nothing is written through it"),
+                               Utf8FromPath(target)));
     }
     std::error_code error;
     if (std::filesystem::is_directory(target, error))
-      Fail("já existe uma pasta com o nome", target);
+      Fail(N_("a folder named \"%s\" is already there"), target);
     {
       std::ofstream out(target, std::ios::binary | std::ios::trunc);
-      if (!out) Fail("não foi possível criar o arquivo", target);
+      if (!out) Fail(N_("the file \"%s\" cannot be created"), target);
       try {
         TakeBody(payload, entry.Size, [&](std::span<const unsigned char> piece) {
           if (!out.write(reinterpret_cast<const char*>(piece.data()),
                          static_cast<std::streamsize>(piece.size()))) {
-            Fail("não foi possível gravar o arquivo", target);
+            Fail(N_("the file \"%s\" cannot be written"), target);
           }
           bar.Advance(static_cast<std::int64_t>(piece.size()));
         });
         out.close();
-        if (!out) Fail("não foi possível gravar o arquivo", target);
+        if (!out) Fail(N_("the file \"%s\" cannot be written"), target);
       } catch (const PackageError& e) {
         out.close();
         std::filesystem::remove(target, error);  // a partial body is no use to anyone
         const bool cut = dynamic_cast<const PayloadCutOffError*>(&e) != nullptr;
         throw DamagedPackageError(
-            std::string(cut ? "o pacote está truncado" : "o pacote está danificado") + ": \"" +
-            Utf8FromPath(target.lexically_relative(root_)) + "\" ficou incompleto (" +
-            PackageErrorText(e) + ")");
+            Format(cut ? Translate("the package is cut off: \"%s\" was left incomplete (%s)")
+                       : Translate("the package is damaged: \"%s\" was left incomplete (%s)"),
+                   Utf8FromPath(target.lexically_relative(root_)), PackageErrorText(e)));
       }
     }
     if (!SetFileDosTime(target, entry.DosTime)) {
-      std::fprintf(stderr, "quillspan: aviso: a data de \"%s\" não pôde ser ajustada\n",
-                   Utf8FromPath(target).c_str());
+      const std::string warning =
+          Format(Translate("warning: the time of \"%s\" could not be set"), Utf8FromPath(target));
+      std::fprintf(stderr, "quillspan: %s\n", warning.c_str());
     }
   }
 
@@ -131,11 +137,14 @@ class Extractor {
       if (!payload.Take(1).empty()) throw PayloadTooLongError();
       if (!payload.Ended()) throw PayloadCutOffError("the compressed data does not end");
     } catch (const PayloadTooLongError&) {
-      throw DamagedPackageError("o pacote está danificado: há mais dados do que o catálogo diz");
+      throw DamagedPackageError(
+          Translate("the package is damaged: there is more data than the catalogue says"));
     } catch (const ZlibError& e) {
-      throw DamagedPackageError("o pacote está danificado (" + PackageErrorText(e) + ")");
+      throw DamagedPackageError(
+          Format(Translate("the package is damaged (%s)"), PackageErrorText(e)));
     } catch (const PayloadCutOffError&) {
-      throw DamagedPackageError("o pacote está truncado: os dados comprimidos não terminam");
+      throw DamagedPackageError(
+          Translate("the package is cut off: the compressed data does not end"));
     }
   }
 
@@ -156,10 +165,14 @@ int RunExtract(const ExtractOptions& o) {
   std::error_code error;
   std::filesystem::create_directories(root, error);
   if (error || !std::filesystem::is_directory(root, error)) {
-    throw OutputError("não foi possível criar a pasta de destino \"" + o.destination + "\"");
+    throw OutputError(
+        Format(Translate("the destination folder \"%s\" cannot be created"), o.destination));
   }
   const std::size_t count = Extractor(PathFromUtf8(o.package), *package, codePage, root).Run();
-  std::printf("%zu arquivos extraídos em %s\n", count, o.destination.c_str());
+  const std::string line =
+      Format(TranslatePlural("%s file extracted to %s", "%s files extracted to %s", count), count,
+             o.destination);
+  std::printf("%s\n", line.c_str());
   return 0;
 }
 

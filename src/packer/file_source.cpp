@@ -2,6 +2,8 @@
 
 #include "package/errors.h"
 #include "packer_error.h"
+#include "text_format.h"
+#include "translation.h"
 #include "utf8_path.h"
 
 namespace quillspan::packer {
@@ -9,20 +11,20 @@ namespace quillspan::packer {
 FileSource::FileSource(const std::filesystem::path& path) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) {
-    throw InputError("\"" + Utf8FromPath(path) + "\" é uma pasta, não um pacote");
+    throw InputError(Format(Translate("\"%s\" is a folder, not a package"), Utf8FromPath(path)));
   }
   file_.open(path, std::ios::binary);
   const auto size = std::filesystem::file_size(path, error);
   if (!file_ || error) {
-    throw InputError("não foi possível abrir \"" + Utf8FromPath(path) + "\"");
+    throw InputError(Format(Translate("\"%s\" cannot be opened"), Utf8FromPath(path)));
   }
   size_ = static_cast<std::int64_t>(size);
 }
 
 void FileSource::Seek(std::int64_t offset) {
-  if (offset < 0) throw ReadError("posição antes do início do arquivo");
+  if (offset < 0) throw ReadError(N_("a position before the start of the file"));
   file_.clear();  // a read that met the end leaves eofbit, which would block the seek
-  if (!file_.seekg(offset)) throw ReadError("não foi possível posicionar o pacote");
+  if (!file_.seekg(offset)) throw ReadError(N_("the package cannot be positioned"));
   position_ = offset;
 }
 
@@ -30,7 +32,7 @@ std::size_t FileSource::Read(void* buffer, std::size_t count) {
   if (position_ >= size_) return 0;
   file_.read(static_cast<char*>(buffer), static_cast<std::streamsize>(count));
   const auto got = static_cast<std::size_t>(file_.gcount());
-  if (file_.bad()) throw ReadError("não foi possível ler o pacote");
+  if (file_.bad()) throw ReadError(N_("the package cannot be read"));
   position_ += static_cast<std::int64_t>(got);
   return got;
 }

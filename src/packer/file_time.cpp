@@ -13,6 +13,8 @@
 
 #include "package/dos_time.h"
 #include "packer_error.h"
+#include "text_format.h"
+#include "translation.h"
 #include "utf8_path.h"
 
 namespace quillspan::packer {
@@ -26,7 +28,7 @@ std::int32_t DosTimeOfFile(const std::filesystem::path& path) {
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
       !FileTimeToSystemTime(&data.ftLastWriteTime, &utc) ||
       !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
-    throw InputError("não foi possível ler a data de \"" + Utf8FromPath(path) + "\"");
+    throw InputError(Format(Translate("the time of \"%s\" cannot be read"), Utf8FromPath(path)));
   }
   return PackDosTime(DosDateTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute,
                                  local.wSecond});
@@ -59,7 +61,7 @@ std::int32_t DosTimeOfFile(const std::filesystem::path& path) {
   struct stat st;
   std::tm local{};
   if (stat(path.c_str(), &st) != 0 || !localtime_r(&st.st_mtime, &local)) {
-    throw InputError("não foi possível ler a data de \"" + Utf8FromPath(path) + "\"");
+    throw InputError(Format(Translate("the time of \"%s\" cannot be read"), Utf8FromPath(path)));
   }
   return PackDosTime(DosDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                                  local.tm_hour, local.tm_min, local.tm_sec});

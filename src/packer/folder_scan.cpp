@@ -11,12 +11,12 @@
 #include "package/format.h"
 #include "package/safe_names.h"
 #include "packer_error.h"
+#include "text_format.h"
+#include "translation.h"
 #include "utf8_path.h"
 
 namespace quillspan::packer {
 namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 struct Entry {
   std::string name;  // UTF-8
@@ -44,9 +44,9 @@ class Scanner {
       const std::string childEncoded =
           (encoded.empty() ? std::string() : encoded + "\\") + Encode(e.name, childShown);
       if (childEncoded.size() > kMaxTextLength) {
-        throw InputError("o caminho da pasta " + Quoted(childShown) +
-                         " passa de 255 bytes na página de código " +
-                         std::to_string(codePage_.Number()));
+        throw InputError(Format(
+            Translate("the path of the folder \"%s\" is longer than 255 bytes in code page %s"),
+            childShown, codePage_.Number()));
       }
       Folder(e.path, childShown, childEncoded);
     }
@@ -67,23 +67,23 @@ class Scanner {
       e.name = Utf8FromPath(e.path.filename());
       const std::string entryShown = Join(shown, e.name);
       if (IsLink(e.path)) {
-        throw InputError("links simbólicos não são empacotados: " + Quoted(entryShown));
+        throw InputError(Format(Translate("symbolic links are not packed: \"%s\""), entryShown));
       }
       std::error_code kindError;
       const auto status = std::filesystem::status(e.path, kindError);
       if (status.type() == std::filesystem::file_type::directory) {
         e.folder = true;
       } else if (status.type() != std::filesystem::file_type::regular) {
-        throw InputError("não é um arquivo nem uma pasta: " + Quoted(entryShown));
+        throw InputError(Format(Translate("neither a file nor a folder: \"%s\""), entryShown));
       }
       if (!IsSafeFileName<char>(e.name)) {
-        throw InputError("o Windows não aceita o nome " + Quoted(entryShown));
+        throw InputError(Format(Translate("Windows does not accept the name \"%s\""), entryShown));
       }
       entries.push_back(std::move(e));
     }
     if (error) {
-      throw InputError("não foi possível ler a pasta " +
-                       Quoted(shown.empty() ? Utf8FromPath(dir) : shown) + ": " + error.message());
+      throw InputError(Format(Translate("the folder \"%s\" cannot be read: %s"),
+                              shown.empty() ? Utf8FromPath(dir) : shown, error.message()));
     }
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
@@ -96,9 +96,9 @@ class Scanner {
     for (const Entry& e : entries) {
       auto [it, added] = seen.emplace(CaseKey(e.name), &e);
       if (!added) {
-        throw InputError("os nomes " + Quoted(Join(shown, it->second->name)) + " e " +
-                         Quoted(Join(shown, e.name)) +
-                         " diferem só em maiúsculas e minúsculas e colidiriam no Windows");
+        throw InputError(Format(Translate("the names \"%s\" and \"%s\" differ only in upper and "
+                                          "lower case and would collide on Windows"),
+                                Join(shown, it->second->name), Join(shown, e.name)));
       }
     }
   }
@@ -106,12 +106,12 @@ class Scanner {
   std::string Encode(const std::string& name, const std::string& shown) {
     auto encoded = codePage_.Encode(name);
     if (!encoded) {
-      throw InputError("o nome " + Quoted(shown) + " não pode ser escrito na página de código " +
-                       std::to_string(codePage_.Number()));
+      throw InputError(Format(Translate("the name \"%s\" cannot be written in code page %s"), shown,
+                              codePage_.Number()));
     }
     if (encoded->size() > kMaxTextLength) {
-      throw InputError("o nome " + Quoted(shown) + " passa de 255 bytes na página de código " +
-                       std::to_string(codePage_.Number()));
+      throw InputError(Format(Translate("the name \"%s\" is longer than 255 bytes in code page %s"),
+                              shown, codePage_.Number()));
     }
     return *encoded;
   }
@@ -125,7 +125,7 @@ class Scanner {
     const auto size = std::filesystem::file_size(e.path, error);
     // Find unreadable files now, before anything is written.
     if (error || !std::ifstream(e.path, std::ios::binary)) {
-      throw InputError("não foi possível ler o arquivo " + Quoted(shown));
+      throw InputError(Format(Translate("the file \"%s\" cannot be read"), shown));
     }
     f.size = static_cast<std::int64_t>(size);
     f.age = DosTimeOfFile(e.path);
@@ -143,10 +143,11 @@ class Scanner {
 ScannedTree ScanFolder(const std::filesystem::path& root, CodePage& codePage) {
   std::error_code error;
   if (!std::filesystem::exists(root, error)) {
-    throw InputError("a pasta de entrada " + Quoted(Utf8FromPath(root)) + " não existe");
+    throw InputError(
+        Format(Translate("the input folder \"%s\" does not exist"), Utf8FromPath(root)));
   }
   if (!std::filesystem::is_directory(root, error)) {
-    throw InputError(Quoted(Utf8FromPath(root)) + " não é uma pasta");
+    throw InputError(Format(Translate("\"%s\" is not a folder"), Utf8FromPath(root)));
   }
   ScannedTree tree;
   Scanner(codePage, tree).Folder(root, "", "");

@@ -1,5 +1,6 @@
 #include "json_writer.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace quillspan::packer {
@@ -121,6 +122,19 @@ void JsonWriter::String(std::string_view utf8) {
 void JsonWriter::Number(std::int64_t value) {
   BeforeValue();
   text_ += std::to_string(value);
+}
+
+void JsonWriter::Decimal(double value, int decimals) {
+  BeforeValue();
+  char text[64];
+  const auto [end, error] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  // JSON has no NaN nor infinity, and a value too long for the buffer is one of them.
+  if (error != std::errc() || value != value || value - value != 0) {
+    text_ += "null";
+  } else {
+    text_.append(text, end);
+  }
 }
 
 void JsonWriter::Bool(bool value) {

@@ -1,7 +1,7 @@
 #pragma once
 // A small streaming JSON writer for the packer's --json output: objects, arrays, strings,
-// integers, booleans and null, indented by two spaces. Strings are taken as UTF-8 and always
-// come out as valid JSON: quotes, backslashes and control characters escaped, any byte that
+// integers, decimals, booleans and null, indented by two spaces. Strings are taken as UTF-8 and
+// always come out as valid JSON: quotes, backslashes and control characters escaped, any byte that
 // is not part of a valid UTF-8 sequence written as U+FFFD.
 #include <cstdint>
 #include <functional>
@@ -25,6 +25,8 @@ class JsonWriter {
   void Key(std::string_view name);
   void String(std::string_view utf8);
   void Number(std::int64_t value);
+  // value with `decimals` digits after the point, whatever the C library's locale says.
+  void Decimal(double value, int decimals);
   void Bool(bool value);
   void Null();
 

@@ -7,6 +7,8 @@
 #include "package/path_text.h"
 #include "package_json.h"
 #include "package_reading.h"
+#include "text_format.h"
+#include "translation.h"
 #include "utf8_path.h"
 
 namespace quillspan::packer {
@@ -19,6 +21,8 @@ std::string DateText(std::int32_t age) {
                 t.minute, t.second);
   return text;
 }
+
+void PrintLine(const std::string& line) { std::printf("%s\n", line.c_str()); }
 
 // The catalogue is walked once for the folders and once for the files, so that the
 // document, like the text listing, needs memory of one record.
@@ -68,24 +72,29 @@ int RunList(const ListOptions& o) {
     ListAsJson(*package, codePage, o.package, catalogueEnd);
     return 0;
   }
-  const std::string program =
-      h.ProgramFieldIsNono ? "(nenhum)" : "\"" + Shown(codePage, h.LaunchName) + "\"";
+  const std::string program = h.ProgramFieldIsNono ? std::string(Translate("(none)"))
+                                                   : "\"" + Shown(codePage, h.LaunchName) + "\"";
 
-  std::printf("Título: %s\n", Shown(codePage, h.Title).c_str());
-  std::printf("Programa: %s\n", program.c_str());
-  std::printf("Esperar o programa: %s\n", h.WaitForProgram ? "sim" : "não");
-  std::printf("Pasta padrão: %s\n", Shown(codePage, h.DefaultFolder).c_str());
-  std::printf("Versão do formato: %d\n", h.FormatVersion);
-  std::printf("Espaço necessário: %ld bytes\n", static_cast<long>(h.RequiredBytes));
-  std::printf("Catálogo: %ld a %ld; dados desde %ld\n", static_cast<long>(h.CatalogueStart),
-              static_cast<long>(catalogueEnd), static_cast<long>(h.DataStart));
-  std::printf("\n%12s  %-19s  %s\n", "Tamanho", "Data", "Caminho");
+  PrintLine(Format(Translate("Title: %s"), Shown(codePage, h.Title)));
+  PrintLine(Format(Translate("Program: %s"), program));
+  PrintLine(Format(Translate("Wait for the program: %s"),
+                   h.WaitForProgram ? Translate("yes") : Translate("no")));
+  PrintLine(Format(Translate("Default folder: %s"), Shown(codePage, h.DefaultFolder)));
+  PrintLine(Format(Translate("Format version: %s"), h.FormatVersion));
+  PrintLine(Format(TranslatePlural("Space needed: %s byte", "Space needed: %s bytes",
+                                   static_cast<std::uint64_t>(h.RequiredBytes)),
+                   h.RequiredBytes));
+  PrintLine(Format(Translate("Catalogue: %s to %s; data from %s"), h.CatalogueStart, catalogueEnd,
+                   h.DataStart));
+  // The columns' headings are padded as they are, in whatever language: a script reading
+  // the table should use --json.
+  std::printf("\n%12s  %-19s  %s\n", Translate("Size"), Translate("Date"), Translate("Path"));
 
   std::string folderText;  // the root's is empty
   WalkCatalogueRecords(package->source, h, [&](const CatalogueRecord& record) {
     if (record.tag == kFolderRecord) {
       folderText = Shown(codePage, JoinPath<char>(record.text, {}));
-      std::printf("%12s  %-19s  %s\n", "<pasta>", "", folderText.c_str());
+      std::printf("%12s  %-19s  %s\n", Translate("<folder>"), "", folderText.c_str());
     } else {
       std::printf("%12ld  %-19s  %s%s\n", static_cast<long>(record.size),
                   DateText(record.age).c_str(), folderText.c_str(),

@@ -1,9 +1,11 @@
 // quillspan: makes, lists, verifies and extracts self-extracting packages.
 #include "commands.h"
 #include "console.h"
+#include "translation.h"
 
 int main(int argc, char** argv) {
   using namespace quillspan::packer;
+  StartTranslation();
   UseUtf8Output();
   std::vector<std::string> args = Utf8Arguments(argc, argv);
   if (!args.empty()) args.erase(args.begin());

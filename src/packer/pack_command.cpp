@@ -1,6 +1,8 @@
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -9,28 +11,42 @@
 #include "commands.h"
 #include "embedded_stub.h"
 #include "folder_scan.h"
+#include "pack_summary.h"
 #include "package/format.h"
 #include "package_builder.h"
 #include "packer_error.h"
 #include "progress_bar.h"
 #include "stub_resources.h"
 #include "temporary_output.h"
+#include "text_format.h"
+#include "translation.h"
 #include "utf8_path.h"
 
 namespace quillspan::packer {
 namespace {
 
-std::string EncodeText(CodePage& codePage, const std::string& text, const char* what) {
+// The sentences refusing one text of the header, with the text and the code page in them.
+struct TextRefusals {
+  const char* notInCodePage;
+  const char* tooLong;
+};
+constexpr TextRefusals kTitleRefusals{
+    N_("the title \"%s\" cannot be written in code page %s"),
+    N_("the title \"%s\" is longer than 255 bytes in code page %s")};
+constexpr TextRefusals kProgramRefusals{
+    N_("the program of --run \"%s\" cannot be written in code page %s"),
+    N_("the program of --run \"%s\" is longer than 255 bytes in code page %s")};
+constexpr TextRefusals kDefaultFolderRefusals{
+    N_("the default folder \"%s\" cannot be written in code page %s"),
+    N_("the default folder \"%s\" is longer than 255 bytes in code page %s")};
+
+std::string EncodeText(CodePage& codePage, const std::string& text, const TextRefusals& refusals) {
   auto encoded = codePage.Encode(text);
   if (!encoded) {
-    throw InputError(std::string(what) + " \"" + text +
-                     "\" não pode ser escrito na página de código " +
-                     std::to_string(codePage.Number()));
+    throw InputError(Format(Translate(refusals.notInCodePage), text, codePage.Number()));
   }
   if (encoded->size() > kMaxTextLength) {
-    throw InputError(std::string(what) + " \"" + text +
-                     "\" passa de 255 bytes na página de código " +
-                     std::to_string(codePage.Number()));
+    throw InputError(Format(Translate(refusals.tooLong), text, codePage.Number()));
   }
   return *encoded;
 }
@@ -41,7 +57,7 @@ std::string ProgramPath(const ScannedTree& tree, CodePage& codePage, const std::
   for (char& c : path) {
     if (c == '/') c = '\\';
   }
-  const std::string encoded = EncodeText(codePage, path, "o programa de --run");
+  const std::string encoded = EncodeText(codePage, path, kProgramRefusals);
   for (const ScannedFolder& folder : tree.folders) {
     for (const ScannedFile& file : folder.files) {
       if ((folder.path.empty() ? file.name : folder.path + "\\" + file.name) == encoded) {
@@ -49,7 +65,7 @@ std::string ProgramPath(const ScannedTree& tree, CodePage& codePage, const std::
       }
     }
   }
-  throw InputError("--run \"" + run + "\" não é um arquivo da pasta de entrada");
+  throw InputError(Format(Translate("--run \"%s\" is not a file of the input folder"), run));
 }
 
 // The package must not be written into the folder being packed: it would pack itself,
@@ -70,8 +86,8 @@ void CheckOutputOutsideInput(const std::filesystem::path& input,
 #endif
   }
   if (r == root.end() || (std::next(r) == root.end() && r->empty())) {
-    throw UsageError("o arquivo de saída \"" + Utf8FromPath(output) +
-                     "\" fica dentro da pasta de entrada");
+    throw UsageError(Format(Translate("the output file \"%s\" lies inside the input folder"),
+                            Utf8FromPath(output)));
   }
 }
 
@@ -83,7 +99,7 @@ std::string ReadStub(const PackOptions& o) {
   if (in) bytes << in.rdbuf();
   const std::string stub = bytes.str();
   if (!in || stub.empty()) {
-    throw InputError("não foi possível ler o extrator \"" + *o.stub + "\"");
+    throw InputError(Format(Translate("the extractor \"%s\" cannot be read"), *o.stub));
   }
   return stub;
 }
@@ -91,6 +107,7 @@ std::string ReadStub(const PackOptions& o) {
 }  // namespace
 
 int RunPack(const PackOptions& o) {
+  const auto start = std::chrono::steady_clock::now();
   const std::filesystem::path input = PathFromUtf8(o.input);
   const std::filesystem::path output = PathFromUtf8(o.output);
   CodePage codePage(o.codePage);
@@ -99,29 +116,38 @@ int RunPack(const PackOptions& o) {
   CheckOutputOutsideInput(input, output);
   std::error_code error;
   if (std::filesystem::is_directory(output, error)) {
-    throw OutputError("a saída \"" + o.output + "\" é uma pasta");
+    throw OutputError(Format(Translate("the output \"%s\" is a folder"), o.output));
   }
 
   PackageTexts texts;
-  texts.title = EncodeText(codePage, o.title, "o título");
+  texts.title = EncodeText(codePage, o.title, kTitleRefusals);
   if (o.run) texts.program = ProgramPath(tree, codePage, *o.run);
   texts.wait = o.wait;
   if (o.defaultFolder) {
-    texts.defaultFolder = EncodeText(codePage, "\\" + *o.defaultFolder + "\\", "a pasta padrão");
+    texts.defaultFolder =
+        EncodeText(codePage, "\\" + *o.defaultFolder + "\\", kDefaultFolderRefusals);
   }
-  const std::string stub = ApplyPublisherResources(
-      ReadStub(o), {o.icon, o.productName, o.productVersion, o.company});
+  const std::string stub =
+      ApplyPublisherResources(ReadStub(o), {o.icon, o.productName, o.productVersion, o.company});
 
   TemporaryOutput out(output);
   {
-    ProgressBar bar(tree.totalBytes, "empacotando");
-    WritePackage(tree, texts, stub, o.level, o.threads, out,
-                 [&](std::int64_t n) { bar.Advance(n); });
+    // A script reading the JSON wants nothing else on the terminal either.
+    std::optional<ProgressBar> bar;
+    if (!o.json) bar.emplace(tree.totalBytes, Translate("packing"));
+    WritePackage(tree, texts, stub, o.level, o.threads, out, [&](std::int64_t n) {
+      if (bar) bar->Advance(n);
+    });
   }
   out.Commit();
-  std::printf("%s: %zu arquivos, %zu pastas, %lld bytes em %lld bytes\n", o.output.c_str(),
-              tree.fileCount, tree.folders.size() - 1, static_cast<long long>(tree.totalBytes),
-              static_cast<long long>(out.Size()));
+  const PackSummary summary{
+      o.output, tree, out.Size(),
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+  if (o.json) {
+    PrintPackJson(summary, codePage);
+  } else {
+    PrintPackSummary(summary);
+  }
   return 0;
 }
 

@@ -7,6 +7,8 @@
 #include "packer_error.h"
 #include "parallel_deflater.h"
 #include "size_limits.h"
+#include "text_format.h"
+#include "translation.h"
 
 namespace quillspan::packer {
 namespace {
@@ -16,13 +18,15 @@ constexpr std::size_t kReadSize = 1 << 18;
 void DeflateFile(const ScannedFile& file, ParallelDeflater& deflater,
                  const std::function<void(std::int64_t)>& onBodyBytes) {
   std::ifstream in(file.source, std::ios::binary);
-  if (!in) throw InputError("não foi possível ler o arquivo \"" + file.shownPath + "\"");
+  if (!in) throw InputError(Format(Translate("the file \"%s\" cannot be read"), file.shownPath));
   std::vector<char> buffer(kReadSize);
   std::int64_t total = 0;
   for (;;) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     const auto got = static_cast<std::size_t>(in.gcount());
-    if (in.bad()) throw InputError("não foi possível ler o arquivo \"" + file.shownPath + "\"");
+    if (in.bad()) {
+      throw InputError(Format(Translate("the file \"%s\" cannot be read"), file.shownPath));
+    }
     if (got == 0) break;
     total += static_cast<std::int64_t>(got);
     // The catalogue already holds the size; a body of any other length would shift
@@ -32,7 +36,8 @@ void DeflateFile(const ScannedFile& file, ParallelDeflater& deflater,
     if (onBodyBytes) onBodyBytes(static_cast<std::int64_t>(got));
   }
   if (total != file.size) {
-    throw InputError("o arquivo \"" + file.shownPath + "\" mudou durante o empacotamento");
+    throw InputError(
+        Format(Translate("the file \"%s\" changed while it was being packed"), file.shownPath));
   }
 }
 

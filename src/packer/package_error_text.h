@@ -1,6 +1,6 @@
 #pragma once
-// The packer speaks Portuguese to its user; the package library's errors carry English
-// texts for developers. This gives the sentence the packer prints for each of them.
+// The package library's errors carry texts for developers. This gives the sentence the
+// packer prints for each of them, in the user's language (translation.h).
 #include <string>
 
 #include "package/errors.h"

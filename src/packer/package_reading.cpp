@@ -4,6 +4,8 @@
 #include "package/package_recognition.h"
 #include "package/safe_names.h"
 #include "packer_error.h"
+#include "text_format.h"
+#include "translation.h"
 
 namespace quillspan::packer {
 
@@ -33,24 +35,26 @@ void CheckCatalogueIsSafe(const Catalogue& catalogue, CodePage& codePage) {
   auto decoded = [&](const std::string& text) {
     auto utf8 = codePage.Decode(text);
     if (!utf8) {
-      throw DamagedPackageError("o catálogo tem um nome que não existe na página de código " +
-                                std::to_string(codePage.Number()) + ": \"" + Shown(codePage, text) +
-                                "\"");
+      throw DamagedPackageError(
+          Format(Translate("the catalogue has a name that does not exist in code page %s: \"%s\""),
+                 codePage.Number(), Shown(codePage, text)));
     }
     return *utf8;
   };
   for (std::size_t folder = 0; folder < catalogue.Folders.size(); ++folder) {
     const std::string path = decoded(catalogue.Folders[folder]);
     if (!IsSafeFolderPath<char>(path)) {
-      throw DamagedPackageError("o catálogo tem uma pasta que sairia do destino: \"" + path + "\"");
+      throw DamagedPackageError(Format(
+          Translate("the catalogue has a folder that would leave the destination: \"%s\""), path));
     }
     if (folder >= catalogue.Files.size()) continue;
     const FileList& files = catalogue.Files[folder];
     for (std::size_t i = 0; i < files.Count(); ++i) {
       const std::string name = decoded(files[i].Name);
       if (!IsSafeFileName<char>(name)) {
-        throw DamagedPackageError("o catálogo tem um nome de arquivo que sairia do destino: \"" +
-                                  path + name + "\"");
+        throw DamagedPackageError(Format(
+            Translate("the catalogue has a file name that would leave the destination: \"%s\""),
+            path + name));
       }
     }
   }

@@ -1,9 +1,12 @@
 #include "progress_bar.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "console.h"
+#include "text_format.h"
+#include "translation.h"
 
 namespace quillspan::packer {
 namespace {
@@ -11,13 +14,16 @@ constexpr auto kQuietStart = std::chrono::milliseconds(500);
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 constexpr int kBarWidth = 30;
 
+// With the decimal point of the user's language, which the C library's locale may not know
+// (on Windows the packer sets none).
 std::string Megabytes(std::int64_t bytes) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / (1024.0 * 1024.0));
-  std::string shown(text);
-  for (char& c : shown) {
-    if (c == '.') c = ',';  // Brazilian decimal comma
-  }
+  const auto [end, error] =
+      std::to_chars(text, text + sizeof text, static_cast<double>(bytes) / (1024.0 * 1024.0),
+                    std::chars_format::fixed, 1);
+  std::string shown(text, error == std::errc() ? end : text);
+  const char* point = TranslateInContext("decimal point", ".");
+  if (const auto at = shown.find('.'); at != std::string::npos) shown.replace(at, 1, point);
   return shown;
 }
 }  // namespace
@@ -39,7 +45,9 @@ std::string ProgressBar::Line(const std::string& label, std::int64_t done, std::
                      std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') + "] ";
   char percent[8];
   std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(fraction * 100));
-  return line + percent + "  " + Megabytes(done) + " de " + Megabytes(total) + " MB";
+  // TRANSLATORS: megabytes done and megabytes in all, as in "1.5 of 3.0 MB".
+  return line + percent + "  " +
+         Format(Translate("%s of %s MB"), Megabytes(done), Megabytes(total));
 }
 
 void ProgressBar::Advance(std::int64_t bytes) {

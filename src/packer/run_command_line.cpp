@@ -6,6 +6,8 @@
 #include "package/errors.h"
 #include "package_error_text.h"
 #include "packer_error.h"
+#include "text_format.h"
+#include "translation.h"
 
 namespace quillspan::packer {
 namespace {
@@ -32,9 +34,9 @@ ReportedFailure CurrentFailure() {
   } catch (const PackageError& e) {
     return {Failure::DamagedPackage, PackageFailureText(e)};
   } catch (const ReadError& e) {
-    return {Failure::Input, std::string("erro de leitura: ") + e.what()};
+    return {Failure::Input, Format(Translate("read error: %s"), Translate(e.what()))};
   } catch (const std::bad_alloc&) {
-    return {Failure::Internal, "memória insuficiente"};
+    return {Failure::Internal, Translate("out of memory")};
   } catch (const std::exception& e) {
     return {Failure::Internal, e.what()};
   }
@@ -61,7 +63,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
     std::fflush(stdout);
     std::fprintf(stderr, "quillspan: %s\n", failure.message.c_str());
     if (failure.failure == Failure::Usage) {
-      std::fputs("Use \"quillspan --help\" para ver os comandos.\n", stderr);
+      std::fprintf(stderr, "%s\n", Translate("Use \"quillspan --help\" to see the commands."));
     }
     return ExitStatusFor(failure.failure);
   }

@@ -4,6 +4,8 @@
 
 #include "package/format.h"
 #include "packer_error.h"
+#include "text_format.h"
+#include "translation.h"
 
 namespace quillspan::packer {
 
@@ -11,15 +13,15 @@ bool FitsInPackage(std::int64_t bytes) { return bytes >= 0 && bytes <= kMaxPacka
 
 void CheckTotalOfBodies(std::int64_t total) {
   if (!FitsInPackage(total)) {
-    throw InputError("os arquivos somam " + std::to_string(total) +
-                     " bytes; um pacote guarda menos de 2 GiB");
+    throw InputError(
+        Format(Translate("the files add up to %s bytes; a package holds less than 2 GiB"), total));
   }
 }
 
 void CheckPackageSize(std::int64_t size) {
   if (!FitsInPackage(size)) {
-    throw InputError("o pacote chegaria a " + std::to_string(size) +
-                     " bytes; um pacote fica abaixo de 2 GiB");
+    throw InputError(
+        Format(Translate("the package would reach %s bytes; a package stays below 2 GiB"), size));
   }
 }
 

@@ -14,53 +14,42 @@
 #include "pe/resource_section.h"
 #include "pe/utf16.h"
 #include "pe/version_info.h"
+#include "text_format.h"
+#include "translation.h"
 #include "utf8_path.h"
 
 namespace quillspan::packer {
 namespace {
 
-// Every message of this step, in one place: %1 and %2 stand for the values filled in.
+// Every message of this step, in one place: each %s takes the next value.
 namespace message {
-constexpr const char kIconUnreadable[] = "cannot read the icon \"%1\"";
-constexpr const char kIconTooLarge[] = "the icon \"%1\" is larger than 8 MiB";
-constexpr const char kIconRefused[] = "the icon \"%1\" cannot be used: %2";
-constexpr const char kStubRefused[] = "the stub cannot take another icon or version: %1";
-constexpr const char kTextEmpty[] = "%1 needs a text";
-constexpr const char kTextNotUtf8[] = "the text of %1 is not valid UTF-8";
-constexpr const char kTextControl[] = "the text of %1 holds a control character";
-constexpr const char kTextTooLong[] = "the text of %1 is longer than 255 characters";
+constexpr const char kIconUnreadable[] = N_("cannot read the icon \"%s\"");
+constexpr const char kIconTooLarge[] = N_("the icon \"%s\" is larger than 8 MiB");
+constexpr const char kIconRefused[] = N_("the icon \"%s\" cannot be used: %s");
+constexpr const char kStubRefused[] = N_("the stub cannot take another icon or version: %s");
+constexpr const char kTextEmpty[] = N_("%s needs a text");
+constexpr const char kTextNotUtf8[] = N_("the text of %s is not valid UTF-8");
+constexpr const char kTextControl[] = N_("the text of %s holds a control character");
+constexpr const char kTextTooLong[] = N_("the text of %s is longer than 255 characters");
 constexpr const char kVersionOutOfRange[] =
-    "%1 \"%2\": a numeric version has one to four numbers from 0 to 65535";
+    N_("%s \"%s\": a numeric version has one to four numbers from 0 to 65535");
 }  // namespace message
 
 // Longer texts only get cut off in Explorer's columns and tooltips.
 constexpr std::size_t kMaxTextLength = 255;
 constexpr std::uintmax_t kMaxIconSize = 8 << 20;
 
-// The pattern with %1 and %2 replaced, in one pass: a value holding "%2" stays as it is.
-std::string Format(std::string_view pattern, std::string_view first, std::string_view second = {}) {
-  std::string text;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() &&
-        (pattern[i + 1] == '1' || pattern[i + 1] == '2')) {
-      text += pattern[++i] == '1' ? first : second;
-    } else {
-      text += pattern[i];
-    }
-  }
-  return text;
-}
-
 std::u16string CheckedText(const char* option, const std::string& text) {
-  if (text.empty()) throw UsageError(Format(message::kTextEmpty, option));
+  if (text.empty()) throw UsageError(Format(Translate(message::kTextEmpty), option));
   const auto utf16 = pe::Utf16FromUtf8(text);
-  if (!utf16) throw InputError(Format(message::kTextNotUtf8, option));
+  if (!utf16) throw InputError(Format(Translate(message::kTextNotUtf8), option));
   for (char16_t c : *utf16) {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-      throw InputError(Format(message::kTextControl, option));
+      throw InputError(Format(Translate(message::kTextControl), option));
     }
   }
-  if (utf16->size() > kMaxTextLength) throw InputError(Format(message::kTextTooLong, option));
+  if (utf16->size() > kMaxTextLength)
+    throw InputError(Format(Translate(message::kTextTooLong), option));
   return *utf16;
 }
 
@@ -68,7 +57,7 @@ std::u16string CheckedText(const char* option, const std::string& text) {
 std::optional<pe::VersionNumber> NumericVersion(const std::string& text) {
   const auto number = pe::ParseNumericVersion(text);
   if (!number && text.find_first_not_of("0123456789.") == std::string::npos) {
-    throw UsageError(Format(message::kVersionOutOfRange, "--product-version", text));
+    throw UsageError(Format(Translate(message::kVersionOutOfRange), "--product-version", text));
   }
   return number;
 }
@@ -77,16 +66,17 @@ std::vector<pe::IconImage> ReadIcon(const std::string& path) {
   const std::filesystem::path file = PathFromUtf8(path);
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(file, error);
-  if (error) throw InputError(Format(message::kIconUnreadable, path));
-  if (size > kMaxIconSize) throw InputError(Format(message::kIconTooLarge, path));
+  if (error) throw InputError(Format(Translate(message::kIconUnreadable), path));
+  if (size > kMaxIconSize) throw InputError(Format(Translate(message::kIconTooLarge), path));
   std::ifstream in(file, std::ios::binary);
   std::ostringstream bytes;
   if (in) bytes << in.rdbuf();
-  if (!in) throw InputError(Format(message::kIconUnreadable, path));
+  if (!in) throw InputError(Format(Translate(message::kIconUnreadable), path));
   try {
     return pe::ParseIconFile(bytes.str());
   } catch (const pe::PeError& e) {
-    throw InputError(Format(message::kIconRefused, path, e.what()));
+    throw InputError(
+        Format(Translate(message::kIconRefused), path, Translate(pe::DescribeFault(e.Fault()))));
   }
 }
 
@@ -123,7 +113,8 @@ std::string ApplyPublisherResources(std::string stub, const PublisherResources& 
     if (setsVersion) pe::ReplaceVersion(resources, version);
     return pe::ReplaceResources(image, resources);
   } catch (const pe::PeError& e) {
-    throw InputError(Format(message::kStubRefused, e.what()));
+    throw InputError(
+        Format(Translate(message::kStubRefused), Translate(pe::DescribeFault(e.Fault()))));
   }
 }
 

@@ -18,6 +18,8 @@
 #include <utility>
 
 #include "packer_error.h"
+#include "text_format.h"
+#include "translation.h"
 #include "utf8_path.h"
 
 namespace quillspan::packer {
@@ -36,8 +38,9 @@ std::filesystem::path TemporaryName(const std::filesystem::path& target, int att
   return name;
 }
 
-[[noreturn]] void Fail(const std::string& what, const std::filesystem::path& path) {
-  throw OutputError(what + " \"" + Utf8FromPath(path) + "\"");
+// sentence: a translatable text with one "%s" for the path.
+[[noreturn]] void Fail(const char* sentence, const std::filesystem::path& path) {
+  throw OutputError(Format(Translate(sentence), Utf8FromPath(path)));
 }
 
 }  // namespace
@@ -121,7 +124,7 @@ TemporaryOutput::TemporaryOutput(const std::filesystem::path& target) : target_(
     if (file_) return;
     if (!exists) break;
   }
-  Fail("não foi possível criar o arquivo", temporary_);
+  Fail(N_("the file \"%s\" cannot be created"), temporary_);
 }
 
 TemporaryOutput::~TemporaryOutput() {
@@ -139,14 +142,15 @@ void TemporaryOutput::Write(std::string_view bytes) {
 }
 
 void TemporaryOutput::Flush() {
-  if (!file_->WriteAll(buffer_)) Fail("não foi possível gravar o arquivo", temporary_);
+  if (!file_->WriteAll(buffer_)) Fail(N_("the file \"%s\" cannot be written"), temporary_);
   buffer_.clear();
 }
 
 void TemporaryOutput::Commit() {
   Flush();
-  if (!file_->Close()) Fail("não foi possível gravar o arquivo", temporary_);
-  if (!OpenFile::Replace(temporary_, target_)) Fail("não foi possível criar o arquivo", target_);
+  if (!file_->Close()) Fail(N_("the file \"%s\" cannot be written"), temporary_);
+  if (!OpenFile::Replace(temporary_, target_))
+    Fail(N_("the file \"%s\" cannot be created"), target_);
   committed_ = true;
 }
 

@@ -11,12 +11,12 @@
 #include "package_reading.h"
 #include "packer_error.h"
 #include "progress_bar.h"
+#include "text_format.h"
+#include "translation.h"
 #include "utf8_path.h"
 
 namespace quillspan::packer {
 namespace {
-
-std::string Number(std::int64_t value) { return std::to_string(value); }
 
 // The walk's current file as the user sees it: its folder and name.
 std::string ShownFile(const Catalogue& c, const PayloadWalk& walk, CodePage& codePage) {
@@ -27,7 +27,8 @@ bool AllZero(ByteSource& source, std::int64_t from, std::int64_t to) {
   char bytes[kPackageAlignment];
   const auto count = static_cast<std::size_t>(to - from);
   source.Seek(from);
-  if (RecordReader(source, TruncatedPackageError::Region::Trailer).ReadUpTo(bytes, count) != count) return false;
+  if (RecordReader(source, TruncatedPackageError::Region::Trailer).ReadUpTo(bytes, count) != count)
+    return false;
   return std::all_of(bytes, bytes + count, [](char c) { return c == 0; });
 }
 
@@ -52,7 +53,7 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage, Progress& progress
   const std::int64_t trailer = h.TrailerStart;
   LimitedSource payload(package.source, trailer);
   PayloadWalk walk(payload, c);
-  ProgressBar bar(total, "verificando");
+  ProgressBar bar(total, Translate("verifying"));
   const auto advance = [&](const void*, std::size_t n) {
     bar.Advance(static_cast<std::int64_t>(n));
   };
@@ -61,11 +62,12 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage, Progress& progress
     try {
       walk.WriteBody(advance);
     } catch (const PayloadCutOffError&) {
-      throw DamagedPackageError("os dados comprimidos acabam antes do fim de \"" +
-                                ShownFile(c, walk, codePage) + "\"");
+      throw DamagedPackageError(
+          Format(Translate("the compressed data ends before the end of \"%s\""),
+                 ShownFile(c, walk, codePage)));
     } catch (const ZlibError& e) {
-      throw DamagedPackageError("dados comprimidos danificados em \"" +
-                                ShownFile(c, walk, codePage) + "\" (" + PackageErrorText(e) + ")");
+      throw DamagedPackageError(Format(Translate("damaged compressed data in \"%s\" (%s)"),
+                                       ShownFile(c, walk, codePage), PackageErrorText(e)));
     }
     progress.insideBody = false;
     ++progress.filesChecked;
@@ -73,30 +75,33 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage, Progress& progress
   try {
     walk.CheckEnd();
   } catch (const PayloadTooLongError&) {
-    throw DamagedPackageError("os dados comprimidos têm mais bytes do que o catálogo diz");
+    throw DamagedPackageError(
+        Translate("the compressed data has more bytes than the catalogue says"));
   } catch (const ZlibError& e) {
-    throw DamagedPackageError("dados comprimidos danificados no fim (" + PackageErrorText(e) + ")");
+    throw DamagedPackageError(
+        Format(Translate("damaged compressed data at the end (%s)"), PackageErrorText(e)));
   } catch (const PayloadCutOffError&) {
-    throw DamagedPackageError("os dados comprimidos acabam antes do seu fim");
+    throw DamagedPackageError(Translate("the compressed data ends before its end"));
   }
   const std::int64_t end = h.DataStart + walk.CompressedLength();
   if (end > trailer || trailer - end >= kPackageAlignment ||
       !AllZero(package.source, end, trailer)) {
-    throw DamagedPackageError("os dados comprimidos terminam em " + Number(end) +
-                              ", mas o marcador final começa em " + Number(trailer));
+    throw DamagedPackageError(Format(
+        Translate("the compressed data ends at %s, but the trailer begins at %s"), end, trailer));
   }
   if (total != h.RequiredBytes) {
-    throw DamagedPackageError("o espaço necessário diz " + Number(h.RequiredBytes) +
-                              " bytes, mas os arquivos somam " + Number(total));
+    throw DamagedPackageError(
+        Format(Translate("the space needed says %s bytes, but the files add up to %s"),
+               h.RequiredBytes, total));
   }
 }
 
 void CheckPackage(OpenedPackage& package, CodePage& codePage, Progress& progress) {
   const PackageHeader& h = package.header;
   if (package.catalogueEnd != h.DataStart) {
-    throw DamagedPackageError("o último registro do catálogo termina em " +
-                              Number(package.catalogueEnd) + ", mas os dados começam em " +
-                              Number(h.DataStart));
+    throw DamagedPackageError(
+        Format(Translate("the last record of the catalogue ends at %s, but the data begins at %s"),
+               package.catalogueEnd, h.DataStart));
   }
   CheckCatalogueIsSafe(package.catalogue, codePage);
   CheckPayload(package, codePage, progress);
@@ -166,9 +171,15 @@ int RunVerify(const VerifyOptions& o) {
   CheckPackage(*package, codePage, progress);
   std::size_t files = 0;
   for (const FileList& list : package->catalogue.Files) files += list.Count();
-  std::printf("%s: ok, %zu arquivos, %zu pastas, %ld bytes\n", o.package.c_str(), files,
-              package->catalogue.Folders.size() - 1,
-              static_cast<long>(package->header.RequiredBytes));
+  const std::size_t folders = package->catalogue.Folders.size() - 1;
+  const auto bytes = static_cast<std::uint64_t>(package->header.RequiredBytes);
+  // TRANSLATORS: the package, then "12 files", "3 folders" and "5 bytes".
+  const std::string line =
+      Format(Translate("%s: ok, %s, %s, %s"), o.package,
+             Format(TranslatePlural("%s file", "%s files", files), files),
+             Format(TranslatePlural("%s folder", "%s folders", folders), folders),
+             Format(TranslatePlural("%s byte", "%s bytes", bytes), bytes));
+  std::printf("%s\n", line.c_str());
   return 0;
 }
 

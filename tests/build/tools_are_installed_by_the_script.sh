@@ -10,7 +10,7 @@ tools=(
   i686-w64-mingw32-gcc-win32 i686-w64-mingw32-g++-win32 i686-w64-mingw32-windres
   x86_64-w64-mingw32-objdump
   wine wineboot wineserver Xvfb import mount umount mountpoint flock python3 locale-gen
-  osslsigncode openssl clang clang++
+  osslsigncode openssl clang clang++ msgfmt xgettext msgcmp msgmerge
   zip unzip 7z makeself tar gzip
 )
 exec "$1/scripts/install-deps.sh" --which "${tools[@]}"

@@ -134,8 +134,8 @@ TEST(ExitStatus, EachKindOfFailureHasItsOwnStatus) {
 TEST(ExitStatus, HelpListsEveryStatus) {
   for (const char* command : {"pack", "list", "verify", "extract"}) {
     const auto help = RunQuillspan({command, "--help"});
-    for (const char* line : {"  0    sucesso", "  1    ", "  2    erro de uso",
-                             "  3    erro de entrada", "  4    erro de gravação", "  5    "}) {
+    for (const char* line : {"  0    success", "  1    ", "  2    usage error",
+                             "  3    input error", "  4    output error", "  5    "}) {
       EXPECT_NE(help.out.find(line), std::string::npos) << command << ": " << line;
     }
   }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Runs the real packer's `list --json` and `verify --json` on a package of awkward names
-(quotes, accents, spaces, an apostrophe, a tab and a backslash in the title), checks that
-`python3 -m json.tool` accepts both documents and that they hold the packed values.
+"""Runs the real packer's `pack --json`, `list --json` and `verify --json` on a package of
+awkward names (quotes, accents, spaces, an apostrophe, a tab and a backslash in the title),
+checks that `python3 -m json.tool` accepts the documents and that they hold the packed values.
 
 usage: json_output.py --packer PATH
 """
@@ -89,6 +89,25 @@ def check(document, package, verify):
         fail("package not ok: %r" % document.get("result"))
 
 
+def check_pack(packed, listed, package):
+    """pack --json names what list --json then finds in the package."""
+    size = os.path.getsize(package)
+    bytes_in = sum(len(b) for b in FILES.values())
+    want = {"package": package, "codePage": 1252, "fileCount": len(FILES),
+            "folderCount": len(listed["folders"]), "folders": listed["folders"],
+            "bytesIn": bytes_in, "bytesOut": size}
+    for key, value in want.items():
+        if packed.get(key) != value:
+            fail("pack --json %s: %r, not %r" % (key, packed.get(key), value))
+    files = [{k: f[k] for k in ("folder", "name", "size")} for f in listed["files"]]
+    if packed["files"] != files:
+        fail("pack --json files: %r, list --json: %r" % (packed["files"], files))
+    if abs(packed["ratio"] - size / bytes_in) > 0.0001:
+        fail("pack --json ratio %r for %d of %d bytes" % (packed["ratio"], size, bytes_in))
+    if not 0 <= packed["seconds"] < 600:
+        fail("pack --json seconds: %r" % packed["seconds"])
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--packer", required=True)
@@ -105,13 +124,12 @@ def main():
                 f.write(data)
             os.utime(full, (MTIME, MTIME))
         package = os.path.join(work, "pacote \"final\".exe")
-        done = subprocess.run([packer, "pack", root, "-o", package, "--title", TITLE,
-                               "--run", "pasta com espa\u00e7o/sub/setup.exe", "--wait",
-                               "--default-folder", "Instala\u00e7\u00e3o"],
-                              capture_output=True, env=env)
-        if done.returncode != 0:
-            fail("pack failed: " + done.stderr.decode())
-        check(run_json(packer, ["list", package, "--json"], env), package, verify=False)
+        packed = run_json(packer, ["pack", root, "-o", package, "--title", TITLE,
+                                   "--run", "pasta com espa\u00e7o/sub/setup.exe", "--wait",
+                                   "--default-folder", "Instala\u00e7\u00e3o", "--json"], env)
+        listed = run_json(packer, ["list", package, "--json"], env)
+        check(listed, package, verify=False)
+        check_pack(packed, listed, package)
         check(run_json(packer, ["verify", "--json", package], env), package, verify=True)
     print("json output: ok")
 

@@ -1,6 +1,9 @@
 // list --json and verify --json: valid JSON whatever the catalogue holds, the same fields in
-// both, and verify's results for each file.
+// both, and verify's results for each file; pack --json: what was written.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
 
 #include "package/package_writer.h"
 #include "packer/json_writer.h"
@@ -145,8 +148,8 @@ TEST(JsonOutput, VerifyGivesEachFileItsResult) {
 
   const auto cut = RunQuillspan({"verify", "--json", temp.Text("cut.exe")});
   EXPECT_EQ(cut.exitCode, 1);
-  const std::string error = "os dados comprimidos acabam antes do fim de \\\"d\\\\dois\\\"";
-  EXPECT_NE(cut.err.find("acabam antes do fim de \"d\\dois\""), std::string::npos) << cut.err;
+  const std::string error = "the compressed data ends before the end of \\\"d\\\\dois\\\"";
+  EXPECT_NE(cut.err.find("ends before the end of \"d\\dois\""), std::string::npos) << cut.err;
   for (const std::string& fragment : {
            std::string(R"("name": "um",)") + "\n" + R"(      "size": 3,)",
            std::string(R"("result": "ok")"),
@@ -175,6 +178,95 @@ TEST(JsonOutput, UnreadablePackagesPrintNoDocument) {
       EXPECT_EQ(outcome.out, "");
       EXPECT_TRUE(outcome.err.starts_with("quillspan: ")) << outcome.err;
     }
+  }
+}
+
+// The whole document, the time aside; names as list --json shows them, decoded from the
+// code page, and nothing on stderr (no progress bar).
+TEST(JsonOutput, PackDescribesWhatItWrote) {
+  TempFolder temp;
+  WriteBytes(temp / "in/b.txt", "hello");
+  WriteBytes(temp / "in/a \xC3\xA7.txt", "");
+  WriteBytes(temp / "in/sub/c.bin", std::string(3000, 'c'));
+  std::filesystem::create_directories(temp / "in/vazia");
+  const std::string output = temp.Text("p.exe");
+  const auto outcome =
+      RunQuillspan({"pack", temp.Text("in"), "-o", output, "--title", "t", "--json"});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+
+  const auto size = static_cast<long long>(std::filesystem::file_size(temp / "p.exe"));
+  char ratio[32];
+  std::snprintf(ratio, sizeof ratio, "%.4f", static_cast<double>(size) / 3005.0);
+  const std::regex seconds(R"(  "seconds": \d+\.\d{3}\n)");
+  EXPECT_TRUE(std::regex_search(outcome.out, seconds)) << outcome.out;
+  const std::string expected = R"({
+  "package": )" + JsonQuoted(output) +
+                               R"(,
+  "codePage": 1252,
+  "fileCount": 3,
+  "folderCount": 2,
+  "folders": [
+    "sub\\",
+    "vazia\\"
+  ],
+  "files": [
+    {
+      "folder": "",
+      "name": "a ç.txt",
+      "size": 0
+    },
+    {
+      "folder": "",
+      "name": "b.txt",
+      "size": 5
+    },
+    {
+      "folder": "sub\\",
+      "name": "c.bin",
+      "size": 3000
+    }
+  ],
+  "bytesIn": 3005,
+  "bytesOut": )" + std::to_string(size) +
+                               R"(,
+  "ratio": )" + ratio + R"(,
+}
+)";
+  EXPECT_EQ(std::regex_replace(outcome.out, seconds, ""), expected);
+}
+
+TEST(JsonOutput, PackOfAnEmptyFolderHasNoRatio) {
+  TempFolder temp;
+  std::filesystem::create_directories(temp / "in");
+  const auto outcome =
+      RunQuillspan({"pack", temp.Text("in"), "-o", temp.Text("p.exe"), "--title", "t", "--json"});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  for (const char* fragment : {R"("fileCount": 0,)", R"("folders": [],)", R"("files": [],)",
+                               R"("bytesIn": 0,)", R"("ratio": null,)"}) {
+    EXPECT_NE(outcome.out.find(fragment), std::string::npos) << fragment << "\n" << outcome.out;
+  }
+}
+
+// A refused pack prints no document, only its reason, with the status of its kind.
+TEST(JsonOutput, RefusedPackPrintsNoDocument) {
+  TempFolder temp;
+  WriteBytes(temp / "in/a.txt", "a");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"pack", temp.Text("missing"), "-o", temp.Text("p.exe"), "--title", "t", "--json"}, 3},
+      {{"pack", temp.Text("in"), "-o", temp.Text("in/p.exe"), "--title", "t", "--json"}, 2},
+      {{"pack", temp.Text("in"), "-o", temp.Text("no/such/folder/p.exe"), "--title", "t", "--json"},
+       4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[3]);
+    const auto outcome = RunQuillspan(c.args);
+    EXPECT_EQ(outcome.exitCode, c.status) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(outcome.err.starts_with("quillspan: ")) << outcome.err;
   }
 }
 

@@ -45,7 +45,8 @@ void ExpectRefusedByEveryReader(const FileCase& c, bool notAPackage) {
     const auto outcome = RunQuillspan(args);
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
-    EXPECT_EQ(outcome.err.find("não é um pacote") != std::string::npos, notAPackage) << outcome.err;
+    EXPECT_EQ(outcome.err.find("is not a Quillspan package") != std::string::npos, notAPackage)
+        << outcome.err;
     EXPECT_EQ(outcome.out, "");
   }
   EXPECT_EQ(test::Listing(temp.path()), std::vector<std::string>{"p.exe"});
@@ -69,7 +70,7 @@ TEST(NotAPackage, OtherFilesAreNoPackages) {
   };
   for (const FileCase& c : cases) {
     ExpectRefusedByEveryReader(
-        {c.what, c.bytes, "quillspan: o arquivo não é um pacote Quillspan\n"}, true);
+        {c.what, c.bytes, "quillspan: the file is not a Quillspan package\n"}, true);
   }
 }
 
@@ -93,9 +94,9 @@ TEST(NotAPackage, DamagedPackagesKeepTheirOwnReport) {
       {"trailer overwritten", withTrailer(0xFFFFFFFF), "trailer points outside"},
       {"trailer of zero", withTrailer(0), "trailer points outside"},
       {"data start behind the trailer", dataStartBehind, "at or behind the trailer"},
-      {"cut inside the payload", good.substr(0, good.size() - 9), "o pacote está danificado"},
-      {"cut inside the catalogue", good.substr(0, dataStart - 3), "o pacote está danificado"},
-      {"cut right after the tag", good.substr(0, headerOffset + 13), "o pacote está danificado"},
+      {"cut inside the payload", good.substr(0, good.size() - 9), "the package is damaged"},
+      {"cut inside the catalogue", good.substr(0, dataStart - 3), "the package is damaged"},
+      {"cut right after the tag", good.substr(0, headerOffset + 13), "the package is damaged"},
   };
   for (const FileCase& c : cases) ExpectRefusedByEveryReader(c, false);
 }

@@ -31,22 +31,22 @@ struct RefusalCase {
 std::vector<RefusalCase> Cases() {
   auto plain = [](const TempFolder& t) { WriteBytes(t / "in/a.txt", "a"); };
   std::vector<RefusalCase> cases = {
-      {"missing input", 3, [](const TempFolder&) {}, {}, "não existe"},
+      {"missing input", 3, [](const TempFolder&) {}, {}, "does not exist"},
       {"input is a file",
        3,
        [](const TempFolder& t) { WriteBytes(t / "in", "x"); },
        {},
-       "não é uma pasta"},
+       "is not a folder"},
       {"name the code page cannot encode",
        3,
        [](const TempFolder& t) { WriteBytes(t / "in/sub/日本.txt", "x"); },
        {},
-       "\"sub/日本.txt\" não pode ser escrito na página de código 1252"},
+       "\"sub/日本.txt\" cannot be written in code page 1252"},
       {"name needing a best fit",
        3,
        [](const TempFolder& t) { WriteBytes(t / "in/ā.txt", "x"); },
        {},
-       "\"ā.txt\" não pode ser escrito"},
+       "\"ā.txt\" cannot be written"},
       // Two bytes a letter in UTF-8: over 255 bytes, yet short enough for Windows' MAX_PATH.
       {"folder path over 255 bytes",
        3,
@@ -56,19 +56,19 @@ std::vector<RefusalCase> Cases() {
          WriteBytes(t / ("in/" + level + "/" + level + "/f"), "x");
        },
        {"--codepage", "65001"},
-       "passa de 255 bytes na página de código 65001"},
-      {"title over 255 bytes", 3, plain, {"--title", std::string(256, 't')}, "o título"},
-      {"title the code page cannot encode", 3, plain, {"--title", "日本"}, "o título \"日本\""},
+       "is longer than 255 bytes in code page 65001"},
+      {"title over 255 bytes", 3, plain, {"--title", std::string(256, 't')}, "the title"},
+      {"title the code page cannot encode", 3, plain, {"--title", "日本"}, "the title \"日本\""},
       {"default folder over 255 bytes",
        3,
        plain,
        {"--default-folder", std::string(254, 'd')},
-       "a pasta padrão"},
+       "the default folder"},
       {"--run naming no file",
        3,
        plain,
        {"--run", "setup.exe"},
-       "--run \"setup.exe\" não é um arquivo"},
+       "--run \"setup.exe\" is not a file"},
       {"--run naming a folder",
        3,
        [](const TempFolder& t) { WriteBytes(t / "in/sub/a.txt", "a"); },
@@ -78,10 +78,10 @@ std::vector<RefusalCase> Cases() {
        2,
        plain,
        {},
-       "fica dentro da pasta de entrada",
+       "lies inside the input folder",
        "in",
        "in/sub/out.exe"},
-      {"output is the input folder", 2, plain, {}, "fica dentro da pasta de entrada", "in", "in"},
+      {"output is the input folder", 2, plain, {}, "lies inside the input folder", "in", "in"},
       {"unknown code page", 2, plain, {"--codepage", "4242"}, "4242"},
       {"missing stub", 3, plain, {"--stub", "nao-existe.exe"}, "nao-existe.exe"},
   };
@@ -95,7 +95,7 @@ std::vector<RefusalCase> Cases() {
                      WriteBytes(t / "in/sub/leia.TXT", "b");
                    },
                    {},
-                   "\"sub/Leia.txt\" e \"sub/leia.TXT\""});
+                   "\"sub/Leia.txt\" and \"sub/leia.TXT\""});
   cases.push_back({"accented names differing only in case",
                    3,
                    [](const TempFolder& t) {
@@ -103,12 +103,12 @@ std::vector<RefusalCase> Cases() {
                      std::filesystem::create_directories(t / "in/ação.txt");
                    },
                    {},
-                   "colidiriam no Windows"});
+                   "would collide on Windows"});
   cases.push_back({"name Windows refuses",
                    3,
                    [](const TempFolder& t) { WriteBytes(t / "in/a:b.txt", "x"); },
                    {},
-                   "o Windows não aceita o nome \"a:b.txt\""});
+                   "Windows does not accept the name \"a:b.txt\""});
   cases.push_back({"device name",
                    3,
                    [](const TempFolder& t) { WriteBytes(t / "in/sub/nul.txt", "x"); },
@@ -121,7 +121,7 @@ std::vector<RefusalCase> Cases() {
                      std::filesystem::create_symlink(t / "in/a.txt", t / "in/link.txt");
                    },
                    {},
-                   "links simbólicos não são empacotados: \"link.txt\""});
+                   "symbolic links are not packed: \"link.txt\""});
   cases.push_back({"link to a folder",
                    3,
                    [](const TempFolder& t) {
@@ -164,7 +164,7 @@ TEST(PackRefusal, EveryRefusalNamesTheCulpritAndLeavesNoOutput) {
 TEST(PackRefusal, BadCommandLineExitsWithTwo) {
   const auto outcome = RunQuillspan({"pack", "in", "--title", "t"});
   EXPECT_EQ(outcome.exitCode, 2);
-  EXPECT_NE(outcome.err.find("falta -o"), std::string::npos);
+  EXPECT_NE(outcome.err.find("-o OUTPUT.exe is missing"), std::string::npos);
   EXPECT_NE(outcome.err.find("--help"), std::string::npos);
 }
 
@@ -185,7 +185,7 @@ TEST(PackRefusal, FailureWhileWritingLeavesNoPartialOutput) {
       WritePackage(tree, PackageTexts{}, "MZ", 9, 0, out);
       ADD_FAILURE() << "the changed file went unnoticed";
     } catch (const PackerError& e) {
-      EXPECT_NE(std::string(e.what()).find("\"b.txt\" mudou"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("\"b.txt\" changed"), std::string::npos) << e.what();
     }
   }
   EXPECT_EQ(test::Listing(temp.path()),

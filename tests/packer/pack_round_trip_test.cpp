@@ -127,8 +127,8 @@ TEST(PackRoundTrip, ListVerifyAndExtractGiveBackTheFolder) {
   const auto listed = RunQuillspan({"list", Utf8FromPath(package)});
   EXPECT_EQ(listed.exitCode, 0) << listed.err;
   for (const char* text :
-       {"Título: Instalação do Quill", "Programa: \"sub\\setup.exe\"", "Esperar o programa: sim",
-        "Pasta padrão: Quill\\", "ação.txt", "sub\\deep\\c.txt", "vazia\\", "4097"}) {
+       {"Title: Instalação do Quill", "Program: \"sub\\setup.exe\"", "Wait for the program: yes",
+        "Default folder: Quill\\", "ação.txt", "sub\\deep\\c.txt", "vazia\\", "4097"}) {
     EXPECT_NE(listed.out.find(text), std::string::npos) << text << "\n" << listed.out;
   }
 

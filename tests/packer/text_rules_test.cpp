@@ -155,11 +155,11 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
 }
 
 TEST(ProgressBar, LineShowsShareAndMegabytes) {
-  EXPECT_EQ(ProgressBar::Line("extraindo", 0, 4 << 20),
-            "extraindo [                              ]   0%  0,0 de 4,0 MB");
-  EXPECT_EQ(ProgressBar::Line("extraindo", 3 << 20, 4 << 20),
-            "extraindo [######################        ]  75%  3,0 de 4,0 MB");
-  EXPECT_EQ(ProgressBar::Line("x", 0, 0), "x [##############################] 100%  0,0 de 0,0 MB");
+  EXPECT_EQ(ProgressBar::Line("extracting", 0, 4 << 20),
+            "extracting [                              ]   0%  0.0 of 4.0 MB");
+  EXPECT_EQ(ProgressBar::Line("extracting", 3 << 20, 4 << 20),
+            "extracting [######################        ]  75%  3.0 of 4.0 MB");
+  EXPECT_EQ(ProgressBar::Line("x", 0, 0), "x [##############################] 100%  0.0 of 0.0 MB");
 }
 
 }  // namespace

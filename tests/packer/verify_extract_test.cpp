@@ -50,7 +50,7 @@ TEST(Verify, AcceptsAWellFormedPackage) {
   WriteBytes(temp / "p.exe", Assemble(WellFormed()));
   const auto outcome = RunQuillspan({"verify", temp.Text("p.exe")});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-  EXPECT_NE(outcome.out.find("ok, 2 arquivos, 1 pastas, 4102 bytes"), std::string::npos)
+  EXPECT_NE(outcome.out.find("ok, 2 files, 1 folder, 4102 bytes"), std::string::npos)
       << outcome.out;
 }
 
@@ -68,41 +68,44 @@ TEST(Verify, FindsEveryFault) {
     bytes[at] ^= 0x20;
     return bytes;
   };
-  rows.push_back({"flipped byte in compressed data", flipped(good, dataStart + 6), "danificados"});
-  // Stored data decodes either way: only the Adler-32 value can tell.
   rows.push_back(
-      {"flipped byte in stored data", flipped(stored, DataStart(stored) + 100), "danificados"});
-  rows.push_back({"flipped check value", flipped(good, good.size() - 5), "danificados"});
+      {"flipped byte in compressed data", flipped(good, dataStart + 6), "damaged compressed data"});
+  // Stored data decodes either way: only the Adler-32 value can tell.
+  rows.push_back({"flipped byte in stored data", flipped(stored, DataStart(stored) + 100),
+                  "damaged compressed data"});
+  rows.push_back(
+      {"flipped check value", flipped(good, good.size() - 5), "damaged compressed data"});
   rows.push_back({"payload cut, trailer kept",
                   stored.substr(0, stored.size() - 50) + stored.substr(stored.size() - 4),
-                  "acabam antes"});
+                  "ends before the end"});
   rows.push_back({"check value cut, trailer kept",
                   good.substr(0, good.size() - 6) + good.substr(good.size() - 4),
-                  "acabam antes do seu fim"});
+                  "ends before its end"});
   rows.push_back({"file cut inside the payload", good.substr(0, dataStart + 10), ""});
   rows.push_back({"file cut inside the catalogue", good.substr(0, dataStart - 3), ""});
   rows.push_back({"file cut to the stub", good.substr(0, 7), ""});
   rows.push_back({"bytes between payload and trailer",
                   good.substr(0, good.size() - 4) + "JUNK" + good.substr(good.size() - 4),
-                  "marcador final"});
-  rows.push_back({"required bytes disagree", Assemble(WellFormed(), 9, 4101), "espaço necessário"});
+                  "the trailer begins at"});
+  rows.push_back({"required bytes disagree", Assemble(WellFormed(), 9, 4101), "space needed"});
   Made longer = WellFormed();
   longer.bodies += "extra";
-  rows.push_back({"more data than the catalogue", Assemble(longer), "mais bytes"});
+  rows.push_back({"more data than the catalogue", Assemble(longer), "more bytes"});
   Made unsafe = WellFormed();
   unsafe.catalogue += EncodeFolderRecord("..\\fora");
-  rows.push_back({"catalogue path leaving the destination", Assemble(unsafe), "sairia do destino"});
+  rows.push_back(
+      {"catalogue path leaving the destination", Assemble(unsafe), "would leave the destination"});
   Made negative = WellFormed();
   negative.catalogue += EncodeFileRecord("n", -1, 0);
   rows.push_back({"negative size", Assemble(negative), "negative size"});
   rows.push_back(
       {"eight zero bytes between payload and trailer",
        good.substr(0, good.size() - 4) + std::string(8, '\0') + good.substr(good.size() - 4),
-       "marcador final"});
+       "the trailer begins at"});
   rows.push_back(
       {"a zero and a one between payload and trailer",
        good.substr(0, good.size() - 4) + std::string("\0\1", 2) + good.substr(good.size() - 4),
-       "marcador final"});
+       "the trailer begins at"});
 
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -200,21 +203,21 @@ TEST(BrokenPackages, EveryCommandRefusesThemClearly) {
   const Row rows[] = {
       // Behind a stand-in stub, nothing but the trailer could mark these as packages.
       {"trailer pointing past the end", withTrailer(static_cast<std::int32_t>(good.size() + 10)),
-       "não é um pacote Quillspan", ""},
-      {"header offset of 0", withTrailer(0), "não é um pacote Quillspan", ""},
-      {"header offset negative", withTrailer(-1), "não é um pacote Quillspan", ""},
+       "is not a Quillspan package", ""},
+      {"header offset of 0", withTrailer(0), "is not a Quillspan package", ""},
+      {"header offset negative", withTrailer(-1), "is not a Quillspan package", ""},
       {"data start before the catalogue start", withDataStart(good, catalogueStart - 1),
        "payload would begin inside the header", ""},
       {"data start behind the trailer", withDataStart(good, good.size() + 100),
        "payload would begin at or behind the trailer", ""},
-      {"catalogue cut off by the trailer", cutCatalogue, "o pacote está danificado", ""},
+      {"catalogue cut off by the trailer", cutCatalogue, "the package is damaged", ""},
       {"negative size", Assemble(negative), "negative size", ""},
       {"sizes adding up past 32 bits", Assemble(overflow, 9, 0), "2 GiB", ""},
       {"payload cut",
        AssemblePackage("MZ-stub", h, m.catalogue, payload.substr(0, payload.size() / 2)),
-       "acabam antes", "truncado", false},
-      {"wrong check value", wrongCheck, "danificados", "danificado", false},
-      {"more data than the catalogue claims", Assemble(more), "mais bytes", "mais dados", false},
+       "ends before the end", "cut off", false},
+      {"wrong check value", wrongCheck, "damaged compressed data", "damaged", false},
+      {"more data than the catalogue claims", Assemble(more), "more bytes", "more data", false},
       {"signed package with bytes appended", signedPackage + "appended", "certificate table", ""},
   };
   for (const Row& row : rows) {
@@ -316,7 +319,7 @@ TEST(Extract, RefusesPathsLeavingTheDestination) {
     const auto destination = temp / "a" / "b" / "destino";
     const auto outcome = RunQuillspan({"extract", temp.Text("p.exe"), Utf8FromPath(destination)});
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_NE(outcome.err.find("sairia do destino"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("would leave the destination"), std::string::npos) << outcome.err;
     EXPECT_EQ(test::Listing(temp.path()), std::vector<std::string>{"p.exe"});
   }
 }
@@ -334,11 +337,11 @@ TEST(Extract, ReportsDamagedAndTruncatedPayloads) {
   StoredHeader h;
   const std::string payload = Compress(cut.bodies);
   const Row rows[] = {
-      {"flipped stored byte", flipped, "danificado"},
+      {"flipped stored byte", flipped, "damaged"},
       {"payload cut",
-       AssemblePackage("MZ", h, cut.catalogue, payload.substr(0, payload.size() / 2)), "truncado"},
+       AssemblePackage("MZ", h, cut.catalogue, payload.substr(0, payload.size() / 2)), "cut off"},
       {"check value missing",
-       AssemblePackage("MZ", h, cut.catalogue, payload.substr(0, payload.size() - 4)), "truncado"},
+       AssemblePackage("MZ", h, cut.catalogue, payload.substr(0, payload.size() - 4)), "cut off"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -360,7 +363,7 @@ TEST(Extract, NeverWritesThroughALinkInTheDestination) {
   std::filesystem::create_directory_symlink(temp / "fora", temp / "destino/sub");
   const auto outcome = RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")});
   EXPECT_EQ(outcome.exitCode, 4);  // the destination cannot be written as asked
-  EXPECT_NE(outcome.err.find("é um link"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("is a link"), std::string::npos) << outcome.err;
   EXPECT_TRUE(std::filesystem::is_empty(temp / "fora"));
 
   std::filesystem::remove(temp / "destino/sub");

@@ -1,0 +1,76 @@
+#include "pack_summary.h"
+
+#include <cstdio>
+
+#include "package_json.h"
+#include "package_reading.h"
+#include "text_format.h"
+#include "translation.h"
+
+namespace quillspan::packer {
+namespace {
+
+std::size_t FolderCount(const ScannedTree& tree) {
+  return tree.folders.size() - 1;
+}  // not the root
+
+}  // namespace
+
+void PrintPackSummary(const PackSummary& s) {
+  const std::size_t files = s.tree.fileCount, folders = FolderCount(s.tree);
+  const auto bytesIn = static_cast<std::uint64_t>(s.tree.totalBytes);
+  const auto bytesOut = static_cast<std::uint64_t>(s.bytesOut);
+  // TRANSLATORS: the package, then the counts of files and folders, then the bytes packed
+  // and the bytes of the package, each already worded as "12 files", "3 folders", "5 bytes".
+  const std::string line =
+      Format(Translate("%s: %s, %s, %s in %s"), s.output,
+             Format(TranslatePlural("%s file", "%s files", files), files),
+             Format(TranslatePlural("%s folder", "%s folders", folders), folders),
+             Format(TranslatePlural("%s byte", "%s bytes", bytesIn), bytesIn),
+             Format(TranslatePlural("%s byte", "%s bytes", bytesOut), bytesOut));
+  std::printf("%s\n", line.c_str());
+}
+
+// Folders and names as list --json shows them, decoded back from the code page.
+void PrintPackJson(const PackSummary& s, CodePage& codePage) {
+  JsonWriter json = StdoutJsonWriter();
+  json.BeginObject();
+  json.Field("package", s.output);
+  json.Field("codePage", static_cast<std::int64_t>(codePage.Number()));
+  json.Field("fileCount", static_cast<std::int64_t>(s.tree.fileCount));
+  json.Field("folderCount", static_cast<std::int64_t>(FolderCount(s.tree)));
+  json.Key("folders");
+  json.BeginArray();
+  for (std::size_t i = 1; i < s.tree.folders.size(); ++i)
+    json.String(ShownFolder(codePage, s.tree.folders[i].path));
+  json.EndArray();
+  json.Key("files");
+  json.BeginArray();
+  for (const ScannedFolder& folder : s.tree.folders) {
+    const std::string shownFolder = ShownFolder(codePage, folder.path);
+    for (const ScannedFile& file : folder.files) {
+      json.BeginObject();
+      json.Field("folder", shownFolder);
+      json.Field("name", Shown(codePage, file.name));
+      json.Field("size", file.size);
+      json.EndObject();
+    }
+  }
+  json.EndArray();
+  json.Field("bytesIn", s.tree.totalBytes);
+  json.Field("bytesOut", s.bytesOut);
+  // The package's size over the bytes packed, stub and catalogue included; null for an
+  // empty folder, which has nothing to compare.
+  json.Key("ratio");
+  if (s.tree.totalBytes > 0) {
+    json.Decimal(static_cast<double>(s.bytesOut) / static_cast<double>(s.tree.totalBytes), 4);
+  } else {
+    json.Null();
+  }
+  json.Key("seconds");
+  json.Decimal(s.seconds, 3);
+  json.EndObject();
+  json.Finish();
+}
+
+}  // namespace quillspan::packer

@@ -1,0 +1,22 @@
+#pragma once
+// What pack tells its user once the package is in place: one line, or with --json one
+// document for scripts (the package, its folders and files, bytes in and out, ratio, time).
+#include <cstdint>
+#include <string>
+
+#include "code_page.h"
+#include "folder_scan.h"
+
+namespace quillspan::packer {
+
+struct PackSummary {
+  std::string output;  // as the command line gave it
+  const ScannedTree& tree;
+  std::int64_t bytesOut = 0;  // the whole package, stub included
+  double seconds = 0;
+};
+
+void PrintPackSummary(const PackSummary& summary);
+void PrintPackJson(const PackSummary& summary, CodePage& codePage);
+
+}  // namespace quillspan::packer
