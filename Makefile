@@ -5,6 +5,8 @@
 # make bench-quick  the same on a small corpus with two rounds (a minute or two).
 # make fuzz   runs the package readers' fuzzer for ten minutes (make test runs it for one).
 # make build  builds without running anything: build/bin/quillspan, build/bin/quillspan-stub.exe.
+# make package  builds, then makes build/packages/quillspan_<version>_amd64.deb (the packer,
+#             its man page and documents) and quillspan-<version>-windows-x64.zip (quillspan.exe).
 # On a machine without make, ./make.sh installs it first and then runs these targets.
 SHELL := /bin/bash
 ROOT := $(CURDIR)
@@ -18,7 +20,7 @@ JOBS ?= $(shell nproc)
 # ld cannot drop (it keeps every .pdata, and they point at all code).
 STUB_BUDGET := 192512
 
-.PHONY: deps build run test bench bench-quick fuzz fuzz-build clean
+.PHONY: deps build package run test bench bench-quick fuzz fuzz-build clean
 
 deps:
 	@if [ "$$(id -u)" = 0 ]; then ./scripts/install-deps.sh; else echo "(not root: skipping package installation)"; fi
@@ -42,8 +44,21 @@ build: deps
 	@size=$$(stat -c %s $(STUB)); echo "stub: $$size bytes (budget $(STUB_BUDGET))"; \
 	  if [ $$size -gt $(STUB_BUDGET) ]; then echo "the stub is over its budget" >&2; exit 1; fi
 
-test: build fuzz-build
+# CPack makes each tree's package from its install rules (cmake/packaging.cmake); the
+# staging stays in the tree, the packages land in one folder, made afresh.
+PACKAGES := $(BUILD)/packages
+package: build
+	rm -rf $(PACKAGES)
+	cpack --config $(BUILD)/native/CPackConfig.cmake -B $(BUILD)/native/cpack \
+	  -D CPACK_OUTPUT_FILE_PREFIX=$(PACKAGES)
+	cpack --config $(BUILD)/win/CPackConfig.cmake -B $(BUILD)/win/cpack \
+	  -D CPACK_OUTPUT_FILE_PREFIX=$(PACKAGES)
+	@ls -l $(PACKAGES)
+
+test: build fuzz-build package
 	ctest --test-dir $(BUILD)/native --output-on-failure -j $(JOBS)
+	./tests/build/installed_deb_packs_the_sample.sh $(PACKAGES)/quillspan_*_amd64.deb $(ROOT)
+	./tests/build/windows_zip_is_self_contained.sh $(PACKAGES)/quillspan-*-windows-x64.zip
 	QUILLSPAN_OWN_XVFB=1 ./scripts/with-xvfb.sh \
 	  ctest --test-dir $(BUILD)/win --output-on-failure -j $(JOBS)
 	./fuzz/run-fuzzer.sh $(FUZZER) $(BUILD)/bin/quillspan 60
