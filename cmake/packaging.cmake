@@ -16,10 +16,13 @@ can start a setup program among them and offer to remove the files afterwards.
 It also lists, verifies and extracts existing packages without running them.")
 set(CPACK_STRIP_FILES ON)
 
+# bin/ on Windows too: the packer looks for its translations in ../share/locale beside
+# the folder it runs from.
+install(TARGETS quillspan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
 if(WIN32)
-  # A zip to unpack anywhere: the static quillspan.exe and a read-me in Notepad's line
-  # endings, in one folder named after the version.
-  install(TARGETS quillspan RUNTIME DESTINATION .)
+  # A zip to unpack anywhere: one folder named after the version, with bin\quillspan.exe
+  # (static) and a read-me in Notepad's line endings.
   configure_file(${CMAKE_CURRENT_LIST_DIR}/windows-readme.txt.in
                  ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
@@ -27,8 +30,6 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME quillspan-${PROJECT_VERSION}-windows-x64)
 else()
-  install(TARGETS quillspan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
   # Debian installs man pages compressed; -n leaves the name and time out of the gzip
   # header, so the same page gives the same bytes.
   find_program(GZIP_PROGRAM gzip REQUIRED)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # windows_zip_is_self_contained.sh ZIP: the Windows packer's zip holds one folder named
-# after itself with quillspan.exe, an x86-64 program that loads nothing but Windows' own
+# after itself with bin/quillspan.exe, an x86-64 program that loads nothing but Windows' own
 # DLLs (the MinGW runtime and zlib are linked in), and a read-me in Windows line endings
 # that says how to run it.
 set -euo pipefail
@@ -12,10 +12,10 @@ fail() { echo "$zip: $*" >&2; exit 1; }
 folder=$(basename "$zip" .zip)
 # Translations may come along; nothing else does (no tests, no DLLs).
 entries=$(unzip -Z1 "$zip" | grep -v -e '/$' -e "^$folder/share/locale/" | sort | tr '\n' ' ')
-[ "$entries" = "$folder/README.txt $folder/quillspan.exe " ] ||
-  fail "holds \"$entries\", not $folder/README.txt and $folder/quillspan.exe"
+[ "$entries" = "$folder/README.txt $folder/bin/quillspan.exe " ] ||
+  fail "holds \"$entries\", not $folder/README.txt and $folder/bin/quillspan.exe"
 unzip -q "$zip" -d "$work"
-exe=$work/$folder/quillspan.exe
+exe=$work/$folder/bin/quillspan.exe
 readme=$work/$folder/README.txt
 
 x86_64-w64-mingw32-objdump -f "$exe" | grep -q 'file format pei-x86-64' ||
