@@ -6,6 +6,8 @@
 # make fuzz   runs the package readers' fuzzer for ten minutes (make test runs it for one).
 # make build  builds without running anything: build/bin/quillspan, build/bin/quillspan-stub.exe
 #             (x64) and build/bin/quillspan-stub-x86.exe.
+# make package  builds, then makes build/packages/quillspan_<version>_amd64.deb (the packer,
+#             its man page and documents) and quillspan-<version>-windows-x64.zip (quillspan.exe).
 # On a machine without make, ./make.sh installs it first and then runs these targets.
 SHELL := /bin/bash
 ROOT := $(CURDIR)
@@ -21,7 +23,7 @@ STUB_BUDGET := 163840
 # smaller .pdata and .xdata.
 STUB32_BUDGET := 196608
 
-.PHONY: deps build run test bench bench-quick fuzz fuzz-build clean
+.PHONY: deps build package run test bench bench-quick fuzz fuzz-build clean
 
 deps:
 	@if [ "$$(id -u)" = 0 ]; then ./scripts/install-deps.sh; else echo "(not root: skipping package installation)"; fi
@@ -56,8 +58,21 @@ build: deps
 	@$(call check-size,stub,$(STUB),$(STUB_BUDGET))
 	@$(call check-size,x86 stub,$(STUB32),$(STUB32_BUDGET))
 
-test: build fuzz-build
+# CPack makes each tree's package from its install rules (cmake/packaging.cmake); the
+# staging stays in the tree, the packages land in one folder, made afresh.
+PACKAGES := $(BUILD)/packages
+package: build
+	rm -rf $(PACKAGES)
+	cpack --config $(BUILD)/native/CPackConfig.cmake -B $(BUILD)/native/cpack \
+	  -D CPACK_OUTPUT_FILE_PREFIX=$(PACKAGES)
+	cpack --config $(BUILD)/win/CPackConfig.cmake -B $(BUILD)/win/cpack \
+	  -D CPACK_OUTPUT_FILE_PREFIX=$(PACKAGES)
+	@ls -l $(PACKAGES)
+
+test: build fuzz-build package
 	ctest --test-dir $(BUILD)/native --output-on-failure -j $(JOBS)
+	./tests/build/installed_deb_packs_the_sample.sh $(PACKAGES)/quillspan_*_amd64.deb $(ROOT)
+	./tests/build/windows_zip_is_self_contained.sh $(PACKAGES)/quillspan-*-windows-x64.zip
 	QUILLSPAN_OWN_XVFB=1 ./scripts/with-xvfb.sh \
 	  ctest --test-dir $(BUILD)/win --output-on-failure -j $(JOBS)
 	./fuzz/run-fuzzer.sh $(FUZZER) $(BUILD)/bin/quillspan 60
