@@ -4,6 +4,8 @@
 #             ratios and targets, also in build/bench/results.json. QUICK=1: a smoke run.
 # make bench-quick  the same on a small corpus with two rounds (a minute or two).
 # make fuzz   runs the package readers' fuzzer for ten minutes (make test runs it for one).
+# make screenshots  runs the end-to-end journeys alone and puts their pictures of the stub's
+#             windows into docs/screenshots/ (the README shows the main window).
 # make build  builds without running anything: build/bin/quillspan, build/bin/quillspan-stub.exe.
 # On a machine without make, ./make.sh installs it first and then runs these targets.
 SHELL := /bin/bash
@@ -18,7 +20,7 @@ JOBS ?= $(shell nproc)
 # ld cannot drop (it keeps every .pdata, and they point at all code).
 STUB_BUDGET := 192512
 
-.PHONY: deps build run test bench bench-quick fuzz fuzz-build clean
+.PHONY: deps build run test bench bench-quick fuzz fuzz-build screenshots clean
 
 deps:
 	@if [ "$$(id -u)" = 0 ]; then ./scripts/install-deps.sh; else echo "(not root: skipping package installation)"; fi
@@ -69,6 +71,9 @@ bench: build
 
 bench-quick:
 	$(MAKE) bench QUICK=1
+
+screenshots: build
+	./scripts/take-screenshots.sh $(BUILD)/win docs/screenshots
 
 run: build
 	./scripts/run-sample.sh
