@@ -4,6 +4,8 @@
 #             ratios and targets, also in build/bench/results.json. QUICK=1: a smoke run.
 # make bench-quick  the same on a small corpus with two rounds (a minute or two).
 # make fuzz   runs the package readers' fuzzer for ten minutes (make test runs it for one).
+# make screenshots  runs the end-to-end journeys that photograph the stub's windows and puts
+#             the pictures into docs/screenshots/ (the README shows the main window).
 # make build  builds without running anything: build/bin/quillspan, build/bin/quillspan-stub.exe
 #             (x64) and build/bin/quillspan-stub-x86.exe.
 # make package  builds, then makes build/packages/quillspan_<version>_amd64.deb (the packer,
@@ -23,7 +25,7 @@ STUB_BUDGET := 163840
 # smaller .pdata and .xdata.
 STUB32_BUDGET := 196608
 
-.PHONY: deps build package run test bench bench-quick fuzz fuzz-build clean
+.PHONY: deps build package run test bench bench-quick fuzz fuzz-build screenshots clean
 
 deps:
 	@if [ "$$(id -u)" = 0 ]; then ./scripts/install-deps.sh; else echo "(not root: skipping package installation)"; fi
@@ -98,6 +100,9 @@ bench: build
 
 bench-quick:
 	$(MAKE) bench QUICK=1
+
+screenshots: build
+	./scripts/take-screenshots.sh $(BUILD)/win docs/screenshots
 
 run: build
 	./scripts/run-sample.sh

@@ -234,6 +234,10 @@ TEST_F(ExtractionJourney, CancelInTheMiddleOfALargeFileRemovesWhatWasExtracted) 
       held.emplace(run);
       return StoredTextOf(GetDlgItem(progress, ProgressWindow::kFileLine)) == L"grande.bin";
     }));
+    // Let go for a few frames, so that the picture shows the file on its way.
+    held.reset();
+    Pause(120);
+    held.emplace(run);
     Shot(progress, L"progress_window_e2e");
     EXPECT_EQ(StoredTextOf(progress), Utf8("Andamento da Descompressão"));
     EXPECT_FALSE(IsWindowEnabled(Control(run, MainWindow::kExtractButton)));

@@ -171,7 +171,10 @@ void AnswerBox(HWND box, int button) {
 RECT PlaceOf(HWND control) { return testing::PlaceOf(control); }
 
 void Shot(HWND window, const std::wstring& name) {
-  Pause(150);  // the package repaints on its own thread
+  // Frame and all: a window just shown may not have drawn its caption yet. The package
+  // repaints on its own thread.
+  RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+  Pause(250);
   testing::SaveWindowPicture(window, testing::ShotPath(name));
 }
 
