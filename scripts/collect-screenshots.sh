@@ -11,7 +11,7 @@ mkdir -p "$docs"
 pictures=(
   main_window:main_window
   overwrite_prompt_e2e:overwrite_prompt
-  progress_window_e2e:progress_window
+  progress_window_at_prompt:progress_window
   summary_window_e2e:summary_window
 )
 for pair in "${pictures[@]}"; do

@@ -23,7 +23,7 @@ QUILLSPAN_OWN_XVFB=1 "$root/scripts/with-xvfb.sh" bash -c '
   cd "$2/tests"
   "$wine_run" ./e2e_tests.exe --gtest_brief=1 --gtest_filter="$3"
 ' take-screenshots "$root" "$tree" \
-  '*StartUp*:*OverwriteChoicesCarry*:*CancelInTheMiddleOfALargeFile*:*TheSummaryLists*'
+  '*StartUp*:*OverwriteChoicesCarry*:*TheSummaryLists*'
 
 
 "$root/scripts/collect-screenshots.sh" "$shots" "$docs"

@@ -181,6 +181,9 @@ TEST_F(ExtractionJourney, OverwriteChoicesCarryAcrossFolders) {
   EXPECT_EQ(TextOf(GetDlgItem(progress, ProgressWindow::kFileLine)), L"a.txt");
   EXPECT_EQ(TextOf(GetDlgItem(progress, ProgressWindow::kFolderLine)), destination + L"\\");
   Shot(prompt, L"overwrite_prompt_e2e");
+  // With the prompt moved aside, the progress window shows what it has painted behind it.
+  SetWindowPos(prompt, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Shot(progress, L"progress_window_at_prompt");
   SendMessageW(GetDlgItem(prompt, OverwritePrompt::kChoiceList), CB_SETCURSEL, 2, 0);
   Click(prompt, OverwritePrompt::kConfirmButton);
 
@@ -234,10 +237,6 @@ TEST_F(ExtractionJourney, CancelInTheMiddleOfALargeFileRemovesWhatWasExtracted) 
       held.emplace(run);
       return StoredTextOf(GetDlgItem(progress, ProgressWindow::kFileLine)) == L"grande.bin";
     }));
-    // Let go for a few frames, so that the picture shows the file on its way.
-    held.reset();
-    Pause(120);
-    held.emplace(run);
     Shot(progress, L"progress_window_e2e");
     EXPECT_EQ(StoredTextOf(progress), Utf8("Andamento da Descompressão"));
     EXPECT_FALSE(IsWindowEnabled(Control(run, MainWindow::kExtractButton)));
