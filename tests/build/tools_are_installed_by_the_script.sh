@@ -6,6 +6,7 @@ tools=(
   make cmake ctest g++
   x86_64-w64-mingw32-gcc-win32 x86_64-w64-mingw32-g++-win32
   x86_64-w64-mingw32-gcc-ar-win32 x86_64-w64-mingw32-gcc-ranlib-win32
+  i686-w64-mingw32-gcc-ar-win32 i686-w64-mingw32-gcc-ranlib-win32
   x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres
   i686-w64-mingw32-gcc-win32 i686-w64-mingw32-g++-win32 i686-w64-mingw32-windres
   x86_64-w64-mingw32-objdump
