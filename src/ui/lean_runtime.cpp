@@ -51,8 +51,9 @@ namespace {
 // GCC 12 (its unwind-cxx.h; read off __cxa_allocate_exception and
 // __cxa_allocate_dependent_exception in each target's libsupc++.a), which precede the
 // thrown object: ten pointer-sized fields and the unwinder's header (16-byte aligned), the
-// former behind a reference count padded to 16 bytes. The end-to-end tests take both stubs
-// through their error paths, which would fail at once if these were wrong.
+// former behind a reference count padded to 16 bytes. The end-to-end tests take each stub
+// through its error paths (the x86 one where the machine runs 32-bit programs), which would
+// fail at once if these were wrong.
 #if defined(__x86_64__)
 // SEH unwinding: the unwinder's header holds six private words.
 static_assert(sizeof(void*) == 8 && sizeof(_Unwind_Exception) == 64);
