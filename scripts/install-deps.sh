@@ -26,10 +26,10 @@ packages=(
   clang libclang-rt-14-dev
   # the tests' helpers: the independent package reader, the small-drive mount, signing
   python3 python3-minimal mount util-linux osslsigncode openssl
-  # `make package` (CPack's Debian package: dpkg-shlibdeps reads the packer's libraries) and
-  # its test: the .deb unpacked with dpkg-deb, its man page rendered by man with groff's
-  # warnings, the Windows zip's imports read by the MinGW objdump
-  dpkg dpkg-dev libc-bin diffutils man-db groff-base
+  # `make package` (CPack's Debian package: dpkg-shlibdeps reads the packer's libraries, which
+  # CPack picks out with file) and its test: the .deb unpacked with dpkg-deb, its man page
+  # rendered by man with groff's warnings, the Windows zip's imports read by the MinGW objdump
+  dpkg dpkg-dev libc-bin diffutils man-db groff-base file
   # `make bench`: the tools Quillspan is measured against
   zip unzip p7zip-full makeself tar gzip
 )

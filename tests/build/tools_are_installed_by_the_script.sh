@@ -13,6 +13,6 @@ tools=(
   wine wineboot wineserver Xvfb import mount umount mountpoint flock python3 locale-gen
   osslsigncode openssl clang clang++ msgfmt xgettext msgcmp msgmerge
   zip unzip 7z makeself tar gzip
-  cpack dpkg-deb dpkg-shlibdeps ldd diff man groff x86_64-w64-mingw32-objdump
+  cpack dpkg-deb dpkg-shlibdeps ldd diff man groff file x86_64-w64-mingw32-objdump
 )
 exec "$1/scripts/install-deps.sh" --which "${tools[@]}"
