@@ -4,9 +4,11 @@
 //
 //   stub_bench startup ROUNDS PACKAGE WINDOW_EXE
 //       start to first sight, ROUNDS times each, interleaved: the package until its main
-//       window is shown with the destination filled in (the temporary folder the tree
-//       selected), against a minimal Win32 program until its window is shown. Both are
-//       found by the same polling of the process's top-level windows.
+//       window is shown with the destination filled in and selected in the tree (the
+//       temporary folder), against a minimal Win32 program until its window is shown. Both
+//       are found by the same polling of the process's top-level windows, and both count
+//       only once their thread answers a message: the first paint is over, and work the
+//       program leaves for after it (icons, say) is not hidden from the figure.
 //   stub_bench extract PACKAGE DESTINATION
 //       one extraction: start, type DESTINATION (a folder that does not exist yet) into the
 //       edit box, press "&Extrair!", say Yes to the questions on the way (confirm the
@@ -18,6 +20,7 @@
 //
 // Input is posted, as a user's would be, so the driver never waits on the package.
 #include <windows.h>
+#include <commctrl.h>
 #include <psapi.h>
 
 #include <cstdio>
@@ -195,10 +198,23 @@ HWND WaitForWindow(const Child& child, const wchar_t* className, Ready ready) {
   }
 }
 
-// The main window is ready when the edit box holds the destination the tree selected.
+// A window is ready for its user once it is shown and its thread answers: its first paint
+// is over and it waits for input. Both programs are measured to this moment.
+bool Answers(HWND window) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) != 0;
+}
+
+// The main window is ready when the tree has selected the destination and the edit box
+// holds it. Both are asked by message, so the package answers only from its message loop.
 bool DestinationFilled(HWND main) {
   HWND edit = ChildOf(main, L"Edit");
-  return edit && !TextOf(edit).empty();
+  HWND tree = ChildOf(main, WC_TREEVIEWW);
+  DWORD_PTR selected = 0;
+  return edit && tree && !TextOf(edit).empty() &&
+         SendMessageTimeoutW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0, SMTO_ABORTIFHUNG, 5000,
+                             &selected) &&
+         selected != 0;
 }
 
 void Close(Child& child, HWND window) {
@@ -225,7 +241,7 @@ int Startup(int rounds, const std::wstring& package, const std::wstring& windowE
     {
       const Stopwatch watch;
       Child bare(Quoted(windowExe));
-      HWND window = WaitForWindow(bare, L"QuillspanFirstWindow", [](HWND) { return true; });
+      HWND window = WaitForWindow(bare, L"QuillspanFirstWindow", Answers);
       const double ms = watch.Milliseconds();
       if (!window) Fail("the minimal program showed no window", 0);
       Result("window_startup_ms", ms);
