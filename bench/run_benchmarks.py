@@ -11,7 +11,8 @@ display (scripts/with-xvfb.sh gives one): the stub's figures are taken under Win
   native     quillspan extract against the bare inflate-and-write loop, unzip, tar xzf,
              7-Zip and a makeself archive, all extracting the same corpus
   startup    the stub from its start to its main window with the destination filled in,
-             against a minimal Win32 window (both under Wine)
+             against a minimal Win32 window, both until they answer after their first
+             paint (under Wine)
   stub       the stub from the press of "&Extrair!" to the success message, against the
              bare loop built for Windows; its peak working set with the large package and
              with a 1 MB one
@@ -372,7 +373,7 @@ def bench_startup(report, tiny_package, rounds):
     s, w = median(stub), median(window)
     report.add("stub_startup", "Stub: start to main window with the temporary folder selected",
                s, w, s / w, "<= 1.5x", s / w <= 1.5, unit="ms",
-               baseline_text=f"minimal Win32 window {w:.0f} ms",
+               baseline_text=f"minimal Win32 window to its first paint {w:.0f} ms",
                detail={"samples": stub, "baseline_samples": window})
 
 

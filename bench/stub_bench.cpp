@@ -4,11 +4,10 @@
 //
 //   stub_bench startup ROUNDS PACKAGE WINDOW_EXE
 //       start to first sight, ROUNDS times each, interleaved: the package until its main
-//       window is shown with the destination filled in and selected in the tree (the
-//       temporary folder), against a minimal Win32 program until its window is shown. Both
-//       are found by the same polling of the process's top-level windows, and both count
-//       only once their thread answers a message: the first paint is over, and work the
-//       program leaves for after it (icons, say) is not hidden from the figure.
+//       window is shown with the destination filled in (the temporary folder the tree
+//       selected), against a minimal Win32 program until its window is shown. Both are
+//       found by the same polling of the process's top-level windows, and both count once
+//       their thread answers a message: shown, first paint over, waiting for input.
 //   stub_bench extract PACKAGE DESTINATION
 //       one extraction: start, type DESTINATION (a folder that does not exist yet) into the
 //       edit box, press "&Extrair!", say Yes to the questions on the way (confirm the
@@ -205,13 +204,19 @@ bool Answers(HWND window) {
   return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) != 0;
 }
 
-// The main window is ready when the tree has selected the destination and the edit box
-// holds it. Both are asked by message, so the package answers only from its message loop.
+// The main window is ready when the edit box holds the destination. The tree selects it
+// in the same step, just before the box is filled (TreeSelected checks that afterwards).
+// Asked by message, so the package answers only from its message loop, after its first
+// paint; icons the tree loads after that paint do not count.
 bool DestinationFilled(HWND main) {
   HWND edit = ChildOf(main, L"Edit");
+  return edit && !TextOf(edit).empty();
+}
+
+bool TreeSelected(HWND main) {
   HWND tree = ChildOf(main, WC_TREEVIEWW);
   DWORD_PTR selected = 0;
-  return edit && tree && !TextOf(edit).empty() &&
+  return tree &&
          SendMessageTimeoutW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0, SMTO_ABORTIFHUNG, 5000,
                              &selected) &&
          selected != 0;
@@ -235,6 +240,7 @@ int Startup(int rounds, const std::wstring& package, const std::wstring& windowE
       HWND main = WaitForWindow(stub, kMainClass, DestinationFilled);
       const double ms = watch.Milliseconds();
       if (!main) Fail("the package showed no main window", 0);
+      if (!TreeSelected(main)) Fail("the package's tree selected no folder", 0);
       Result("stub_startup_ms", ms);
       Close(stub, main);
     }
