@@ -14,6 +14,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cwctype>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -105,6 +106,16 @@ class FolderTree {
   static constexpr UINT kLoadImagesMessage = WM_APP + 0x51;
   void RequestImages();
   void LoadImages();
+  // The first level of the fixed, remote and RAM drives is read once the window has
+  // painted, not before it shows: the root's expansion posts kReadDrivesMessage to the
+  // tree view for ReadWaitingDrives. Only the drives opened on the way to a SelectPath are
+  // read at once.
+  static constexpr UINT kReadDrivesMessage = WM_APP + 0x52;
+  void ReadWaitingDrives();
+  static DWORD DriveBit(const TreeNode& drive) {
+    const unsigned slot = static_cast<unsigned>(towlower(drive.Letter()) - L'a');
+    return slot < 26 ? DWORD(1) << slot : 0;
+  }
   void InsertItem(HTREEITEM parent, TreeNode& node);
   TreeNode& AddNode(TreeNode& parent, NodeKind kind, std::uint32_t flags, std::wstring text);
   void AddPlaceholder(TreeNode& node) { AddNode(node, kPlaceholderNode, 0, {}); }
@@ -131,6 +142,7 @@ class FolderTree {
   ShellIcons icons_;
   HIMAGELIST attachedList_ = nullptr;
   bool imagesRequested_ = false;
+  DWORD drivesWaiting_ = 0;  // drives whose first level ReadWaitingDrives reads (bit 0: a)
   std::unique_ptr<TreeNode> computer_;
   int updateDepth_ = 0;
   bool changingByCode_ = false;  // our own expand and collapse calls; hooks run directly

@@ -1,5 +1,6 @@
 // The tree view's own messages: the choice of a node with the mouse, the only thing that
-// raises OnPathChosen, and the loading of the icons after the first paint.
+// raises OnPathChosen, and what is read or loaded after the first paint (the drives' first
+// levels, then the icons).
 #include <windowsx.h>
 
 #include "dirtree/folder_tree.h"
@@ -38,6 +39,13 @@ LRESULT CALLBACK FolderTree::TreeProc(HWND hwnd, UINT message, WPARAM wParam, LP
     }
     case kLoadImagesMessage:
       tree.LoadImages();
+      return 0;
+    case kReadDrivesMessage:
+      try {
+        tree.ReadWaitingDrives();
+      } catch (...) {
+        // A read that fails part way leaves what it added, as an expansion does.
+      }
       return 0;
     case WM_NCDESTROY:
       // Destroyed with its parent: nothing of ours may touch the handle any more.

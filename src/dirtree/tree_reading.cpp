@@ -1,4 +1,6 @@
 // Lazy reading: what an expansion reads and what a collapse discards, per kind of node.
+#include <utility>
+
 #include "dirtree/busy_cursor.h"
 #include "dirtree/folder_tree.h"
 #include "dirtree/tree_update.h"
@@ -9,15 +11,15 @@ bool FolderTree::CanExpand(TreeNode& node) {
   HourglassCursor hourglass;
   switch (node.Kind()) {
     case kComputerNode:
+      // Every drive not read yet gets a button at once. A drive whose media can change is
+      // not touched until it is opened; the others are read by ReadWaitingDrives, once the
+      // window has painted (a drive on the way of a SelectPath is read by its opening).
       for (auto& drive : node.Children) {
         if (!drive->Children.empty()) continue;  // read already
-        if (drive->Info.Flags & kDriveMediaCanChange) {
-          AddPlaceholder(*drive);  // its disk is not touched until the drive is opened
-        } else {
-          hourglass.Show();
-          ReadInto(*drive);
-        }
+        AddPlaceholder(*drive);
+        if (!(drive->Info.Flags & kDriveMediaCanChange)) drivesWaiting_ |= DriveBit(*drive);
       }
+      if (drivesWaiting_) PostMessageW(tree_.get(), kReadDrivesMessage, 0, 0);
       return true;
 
     case kDriveNode:
@@ -44,6 +46,21 @@ bool FolderTree::CanExpand(TreeNode& node) {
 
     default:
       return true;
+  }
+}
+
+void FolderTree::ReadWaitingDrives() {
+  const DWORD waiting = std::exchange(drivesWaiting_, 0);
+  if (!waiting || !computer_) return;
+  HourglassCursor hourglass;
+  for (auto& drive : computer_->Children) {
+    if (!(waiting & DriveBit(*drive))) continue;
+    // Opened meanwhile, by SelectPath or by the user: read then.
+    if (drive->Children.size() != 1 || drive->Children.front()->Kind() != kPlaceholderNode)
+      continue;
+    hourglass.Show();
+    DeleteChildren(*drive);
+    ReadInto(*drive);  // a drive found empty or not ready keeps no button
   }
 }
 

@@ -75,6 +75,29 @@ TEST_F(DrivesTest, DrivesByKindInLetterOrderWithChangeableMediaLeftAlone) {
   EXPECT_EQ(ItemText(tree(), TreeView_GetChild(tree(), Drive(L'c'))), L"");  // placeholder
 }
 
+// The window shows before the drives are read; what it shows open is read at once.
+TEST_F(DrivesTest, FixedDrivesAreReadAfterTheFirstPaintUnlessOpenedBefore) {
+  host_ = std::make_unique<TreeHost>(drives_.Services(), /*handleMessages=*/false);
+  for (wchar_t letter : {L'm', L'n', L'z'})
+    EXPECT_EQ(ShownChildren(tree(), Drive(letter)), (std::vector<ShownNode>{{L"", false}}))
+        << "drive " << char(letter);
+
+  host_->Tree().SelectPath(L"Z:\\tmp\\");
+  EXPECT_EQ(host_->Tree().SelectedPath(), L"z:\\tmp\\");
+  const HTREEITEM tmp = TreeView_GetSelection(tree());
+
+  PumpMessages();
+  // Read once: z: keeps what its opening read, and its selection.
+  EXPECT_EQ(TreeView_GetSelection(tree()), tmp);
+  EXPECT_TRUE(IsExpanded(tree(), Drive(L'z')));
+  EXPECT_NE(ChildNamed(tree(), Drive(L'z'), L"usr"), nullptr);
+  // Not listable: no button left.
+  EXPECT_EQ(TreeView_GetChild(tree(), Drive(L'm')), nullptr);
+  EXPECT_EQ(TreeView_GetChild(tree(), Drive(L'n')), nullptr);
+  // The removable drive still waits for its opening.
+  EXPECT_EQ(ShownChildren(tree(), Drive(L'k')), (std::vector<ShownNode>{{L"", false}}));
+}
+
 TEST_F(DrivesTest, OpeningARemovableDriveReadsItsLabelAndContents) {
   host_ = std::make_unique<TreeHost>(drives_.Services());
 

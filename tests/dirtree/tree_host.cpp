@@ -4,7 +4,7 @@
 
 namespace quillspan::dirtree::test {
 
-TreeHost::TreeHost(DriveServices drives) {
+TreeHost::TreeHost(DriveServices drives, bool handleMessages) {
   CreateWindowFor({.className = L"QuillspanTreeHost",
                    .exStyle = WS_EX_TOPMOST,
                    .title = L"FolderTree",
@@ -18,7 +18,7 @@ TreeHost::TreeHost(DriveServices drives) {
   tree_ = std::make_unique<FolderTree>(Handle(), client, 1, std::move(drives));
   SetForegroundWindow(Handle());
   SetFocus(tree_->Handle());
-  PumpMessages();
+  if (handleMessages) PumpMessages();
 }
 
 TreeHost::~TreeHost() { tree_.reset(); }

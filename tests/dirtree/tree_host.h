@@ -19,7 +19,9 @@ class TreeHost : public win::Window {
  public:
   static constexpr int kLeft = 560, kTop = 140, kWidth = 440, kHeight = 600;
 
-  explicit TreeHost(DriveServices drives = SystemDriveServices());
+  // Handles what the construction queued (the first paint and what follows it) unless
+  // told not to.
+  explicit TreeHost(DriveServices drives = SystemDriveServices(), bool handleMessages = true);
   ~TreeHost() override;
 
   FolderTree& Tree() { return *tree_; }
