@@ -492,9 +492,11 @@ def main():
     selected = set((args.only or "pack,native,startup,stub,image,dirtree").split(","))
     preset = "quick" if args.quick else "full"
     # Three rounds of the large runs keep a full run near twenty minutes on a busy machine.
+    # The stub's runs are short and swing most from round to round (writes under Wine, and
+    # the machine's other work): more rounds steady their medians.
     rounds = args.rounds or (2 if args.quick else 3)
-    stub_rounds = args.rounds or (2 if args.quick else 3)
-    startup_rounds = args.rounds or (3 if args.quick else 7)
+    stub_rounds = args.rounds or (2 if args.quick else 5)
+    startup_rounds = args.rounds or (3 if args.quick else 15)
     os.makedirs(WORK, exist_ok=True)
     for needed in (QUILLSPAN, STUB, NATIVE_BARE, WINE_RUN):
         if not os.path.exists(needed):
