@@ -38,7 +38,8 @@ class FolderTree {
   using PathChosenHandler = std::function<void(FolderTree& sender, std::wstring fullPath)>;
 
   // Creates the tree view in parent at bounds (parent's client coordinates) and builds
-  // the tree: the root expanded, the first level of the fixed drives read.
+  // the tree: the root expanded; the first level of the fixed drives is read when the
+  // thread next handles its messages (see ReadWaitingDrives).
   FolderTree(HWND parent, const RECT& bounds, int controlId = 0,
              DriveServices drives = SystemDriveServices());
   ~FolderTree();
@@ -72,7 +73,7 @@ class FolderTree {
   // Set by a double-click until the end of the press that follows it.
   bool DoubleClicked() const { return doubleClicked_; }
 
-  // Discards every node and the selection, and builds the tree anew.
+  // Discards every node and the selection, and builds the tree anew (as the constructor).
   void Rebuild();
 
   // The path of the selected node; empty for the root or when nothing is selected.
@@ -106,10 +107,10 @@ class FolderTree {
   static constexpr UINT kLoadImagesMessage = WM_APP + 0x51;
   void RequestImages();
   void LoadImages();
-  // The first level of the fixed, remote and RAM drives is read once the window has
-  // painted, not before it shows: the root's expansion posts kReadDrivesMessage to the
-  // tree view for ReadWaitingDrives. Only the drives opened on the way to a SelectPath are
-  // read at once.
+  // The first level of the fixed, remote and RAM drives is read from the message queue,
+  // so after the window's first paint, not before it shows: the root's expansion posts
+  // kReadDrivesMessage to the tree view for ReadWaitingDrives. A drive opened before, on
+  // the way of a SelectPath say, is read by that opening.
   static constexpr UINT kReadDrivesMessage = WM_APP + 0x52;
   void ReadWaitingDrives();
   static DWORD DriveBit(const TreeNode& drive) {
