@@ -62,9 +62,16 @@ class Child {
   explicit Child(std::wstring commandLine) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &info_))
-      Fail("could not start the program");
+    // Wine now and then refuses to start a process with ERROR_INTERNAL_ERROR just after
+    // another has ended; a moment later it starts.
+    for (int attempt = 1;; ++attempt) {
+      if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                         nullptr, &startup, &info_))
+        break;
+      if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3)
+        Fail("could not start the program");
+      Sleep(200);
+    }
     CloseHandle(info_.hThread);
   }
   ~Child() {
