@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "win/handle.h"
 #include "win/win_error.h"
 
 namespace quillspan::win {
@@ -34,6 +35,11 @@ void FitLabel(HWND label) {
     if (size.cx < minimumWidth) size.cx = minimumWidth;
     if (size.cy < minimumHeight) size.cy = minimumHeight;
   }
+  // A text as large as the last leaves the label alone: resizing a shown window costs more
+  // than asking its size.
+  RECT now;
+  GetWindowRect(label, &now);
+  if (now.right - now.left == size.cx && now.bottom - now.top == size.cy) return;
   SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -125,14 +131,19 @@ void SetLabelText(HWND label, std::wstring_view text) {
 SIZE MeasureText(HWND control, std::wstring_view text) {
   // An empty text is measured as one blank, so an empty label keeps a line's height.
   std::wstring measured = text.empty() ? std::wstring(L" ") : std::wstring(text);
-  HDC dc = GetDC(control);
+  // A memory DC of the screen's kind, made once, measures as the window's own DC would;
+  // under Wine, getting a shown window's DC costs a round trip to the server each time,
+  // and a progress window measures its file line many times a second.
+  static const UniqueMemoryDC measuring(CreateCompatibleDC(nullptr));
+  const bool windowDC = !measuring;
+  HDC dc = windowDC ? GetDC(control) : measuring.get();
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
   RECT r{0, 0, 0, 0};
   UINT flags = DT_CALCRECT | DT_EXPANDTABS | DT_LEFT;
   if (GetWindowLongW(control, GWL_STYLE) & SS_NOPREFIX) flags |= DT_NOPREFIX;
   DrawTextW(dc, measured.c_str(), static_cast<int>(measured.size()), &r, flags);
   SelectObject(dc, old);
-  ReleaseDC(control, dc);
+  if (windowDC) ReleaseDC(control, dc);
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
 

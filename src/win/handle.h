@@ -63,5 +63,6 @@ using UniqueFind = UniqueHandle<FindHandleTraits>;
 using UniqueFont = UniqueHandle<HandleTraits<HFONT, ::DeleteObject>>;
 using UniqueWindow = UniqueHandle<HandleTraits<HWND, ::DestroyWindow>>;
 using UniqueIcon = UniqueHandle<HandleTraits<HICON, ::DestroyIcon>>;
+using UniqueMemoryDC = UniqueHandle<HandleTraits<HDC, ::DeleteDC>>;
 
 }  // namespace quillspan::win

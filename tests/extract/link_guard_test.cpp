@@ -28,7 +28,9 @@ TEST(FolderLinkGuard, AnswersAsTheLookAtEveryLevel) {
     EXPECT_EQ(guard.FolderGoesThroughLink(root / target) || IsLink(root / target),
               GoesThroughLink(root / target, rootLength));
   }
-  if (link.Made()) EXPECT_TRUE(guard.FolderGoesThroughLink(root / L"a\\linked\\13"));
+  if (link.Made()) {
+    EXPECT_TRUE(guard.FolderGoesThroughLink(root / L"a\\linked\\13"));
+  }
 }
 
 // A held folder cannot be removed or renamed, so it cannot become a link between two of
