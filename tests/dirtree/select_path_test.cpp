@@ -40,6 +40,8 @@ TEST_P(SelectPathWalkTest, SelectsTheDeepestNodeReached) {
   tree().SelectPath(folder_.Path() + GetParam().given);
   EXPECT_EQ(tree().SelectedPath(), folder_.TreePath(GetParam().selected));
   EXPECT_EQ(events_, 0);
+  // Taken out of drawing during the walk, shown again after it.
+  EXPECT_TRUE(IsWindowVisible(host_.TreeHandle()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
