@@ -85,8 +85,16 @@ bool PrepareDestination(Screen& screen, RunState& state) {
   return screen.ShowMessage(message::kFolderExists, root) == IDYES;
 }
 
+std::wstring NormalisedFolder(const std::wstring& path) {
+  // Completed with a backslash first: a bare drive ("d:") names that drive's root here, as
+  // it does for the run's paths, not the drive's current folder.
+  return StripSlash(win::FullPath(JoinPath<wchar_t>(path, {})));
+}
+
 bool CreateDestinationLevels(Screen& screen, RunState& state) {
-  const std::wstring& root = state.DestinationRoot;
+  // The levels are walked on the path that the system will use: "C:\a\..\b" makes C:\b
+  // and nothing of a, and the undo removes what was made by its real name.
+  const std::wstring root = NormalisedFolder(state.DestinationRoot);
   std::wstring level = DrivePart(root) + L'\\';
   std::wstring_view rest = std::wstring_view(root);
   rest.remove_prefix(std::min(level.size(), rest.size()));
@@ -101,10 +109,10 @@ bool CreateDestinationLevels(Screen& screen, RunState& state) {
     const auto entry = win::LookUpEntry(level, win::HiddenEntries::Found);
     if (!entry || !entry->IsFolder()) {
       if (!win::CreateFolder(level)) {
-        screen.ShowMessage(message::kFolderNotCreated, root);
+        screen.ShowMessage(message::kFolderNotCreated, state.DestinationRoot);
         return false;
       }
-      ++state.CreatedLevels;
+      state.CreatedLevels.push_back(level);
     }
     level = JoinPath<wchar_t>(level, {});
   }

@@ -1,6 +1,6 @@
 #pragma once
 // The destination steps of the extract action: from the text of the destination box to
-// an existing folder, DestinationRoot, with the levels the action created counted in
+// an existing folder, DestinationRoot, with the levels the action created listed in
 // CreatedLevels. Every step returns false when the action must end; it has then told
 // the user whatever there was to tell.
 #include <cstdint>
@@ -50,8 +50,13 @@ DestinationCase ClassifyDestination(const std::optional<win::DirectoryEntry>& en
 // without message 12 while the box still holds the proposal as it was made.
 bool PrepareDestination(Screen& screen, RunState& state);
 
-// Creates every missing level of state.DestinationRoot below its drive part, one at a time,
-// counting them in state.CreatedLevels. Message 13 and false when one cannot be created.
+// path made absolute and normalised ("." and ".." levels folded, '/' read as '\\'), as the
+// system reads it, without a trailing backslash.
+std::wstring NormalisedFolder(const std::wstring& path);
+
+// Creates every missing level of state.DestinationRoot (normalised) below its drive part,
+// one at a time, recording each in state.CreatedLevels. Message 13 and false when one
+// cannot be created.
 bool CreateDestinationLevels(Screen& screen, RunState& state);
 
 }  // namespace quillspan

@@ -35,8 +35,12 @@ bool CheckDestination(Screen& screen, const PackageHeader& header, RunState& sta
   if (!destination) return false;
   if (!CheckFreeSpace(screen, *destination, header.RequiredBytes)) return false;
   state.DestinationRoot = *destination;
-  state.CreatedLevels = 0;
-  return PrepareDestination(screen, state);
+  state.CreatedLevels.clear();
+  if (!PrepareDestination(screen, state)) return false;
+  // Looked up and asked about as typed; from here on, the run and its undo use the folder
+  // the system reads it as.
+  state.DestinationRoot = NormalisedFolder(state.DestinationRoot);
+  return true;
 }
 
 }  // namespace

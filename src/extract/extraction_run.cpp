@@ -1,6 +1,7 @@
 #include "extract/extraction_run.h"
 
 #include "extract/catalogue_folders.h"
+#include "extract/kept_files.h"
 #include "extract/message_numbers.h"
 #include "extract/overwrite_policy.h"
 #include "extract/package_file.h"
@@ -34,10 +35,25 @@ class ProgressScope {
 }  // namespace
 
 RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& state) {
+  // What an earlier run wrote is not this run's to undo.
+  state.writes.Clear();
   // Declared in this order so they are released walk (and its decompressor) first, then
   // the progress window, then the package file.
   PackageFile package(header.ExePath);
-  if (!ReadCatalogue(package, header, state, screen)) return RunEnd::FolderFailed;
+  // A run that ends while it makes the catalogue's folders takes back the folders it made,
+  // as any stopped run does.
+  bool foldersMade = false;
+  try {
+    foldersMade = ReadCatalogue(package, header, state, screen);
+  } catch (...) {
+    screen.ShowMessage(message::kCopyProblem, {});
+    UndoExtraction(screen, state);
+    return RunEnd::Abandoned;
+  }
+  if (!foldersMade) {
+    UndoExtraction(screen, state);
+    return RunEnd::FolderFailed;
+  }
   ProgressScope progress(screen, header.RequiredBytes, state.StopRequested);
   // The payload follows the catalogue's last record and ends where the trailer begins.
   LimitedSource payloadBytes(package, header.TrailerStart);
@@ -47,7 +63,7 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
   const Catalogue& catalogue = state.catalogue;
   const std::wstring rootPrefix = JoinPath<wchar_t>(state.DestinationRoot, {});
   FolderLinkGuard links(rootPrefix.size());
-  const RunPayload payload{walk, screen, state.StopRequested, links};
+  const RunPayload payload{walk, screen, state.StopRequested, links, state.writes};
   OverwritePolicy policy;
   std::int64_t doneBytes = 0;
   bool anyFileFailed = false;
@@ -64,80 +80,84 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
     stop();
     return RunEnd::Abandoned;
   };
+  // Whatever else goes wrong on the way is a run that cannot finish: it is undone too,
+  // so that no file the run replaced stays aside.
+  try {
+    std::size_t folder = catalogue.Folders.size();  // none yet
+    std::wstring folderLine;
+    bool folderMadeByRun = false;
+    for (std::size_t place = 0; walk.NextFile(); ++place) {
+      if (walk.FolderIndex() != folder) {
+        // Answers "for this folder" end with it; the folders in between had no files to ask
+        // about.
+        folder = walk.FolderIndex();
+        folderMadeByRun = state.writes.IsFolderCreated(folder);
+        policy.StartFolder();
+        // Its separator is put on the decoded text: in a double-byte code page the stored
+        // text may end in a second byte 0x5C that only looked like one.
+        folderLine = JoinPath<wchar_t>(rootPrefix + win::AnsiToWide(catalogue.Folders[folder]), {});
+      }
+      const CatalogueEntry& file = walk.File();
+      const std::wstring name = win::AnsiToWide(file.Name);
+      const std::wstring target = folderLine + name;
+      screen.PumpMessages();
+      if (state.StopRequested) return stop();
+      screen.RefreshProgress(name, folderLine, static_cast<std::int32_t>(doneBytes));
 
-  std::size_t folder = catalogue.Folders.size();  // none yet
-  std::wstring folderLine;
-  bool folderMadeByRun = false;
-  for (std::size_t place = 0; walk.NextFile(); ++place) {
-    if (walk.FolderIndex() != folder) {
-      // Answers "for this folder" end with it; the folders in between had no files to ask
-      // about.
-      folder = walk.FolderIndex();
-      folderMadeByRun = state.writes.IsFolderCreated(folder);
-      policy.StartFolder();
-      // Its separator is put on the decoded text: in a double-byte code page the stored
-      // text may end in a second byte 0x5C that only looked like one.
-      folderLine = JoinPath<wchar_t>(rootPrefix + win::AnsiToWide(catalogue.Folders[folder]), {});
-    }
-    const CatalogueEntry& file = walk.File();
-    const std::wstring name = win::AnsiToWide(file.Name);
-    const std::wstring target = folderLine + name;
-    screen.PumpMessages();
-    if (state.StopRequested) return stop();
-    screen.RefreshProgress(name, folderLine, static_cast<std::int32_t>(doneBytes));
-
-    EntryOutcome outcome = EntryOutcome::NotWritten;
-    if (!IsSafeFileName<wchar_t>(name)) {
-      // A name that would put the file elsewhere than in its folder: nothing is looked up
-      // or written for it, and its body is passed over.
-      screen.ShowMessage(message::kFileCopyProblem, target);
-      anyFileFailed = true;
-      outcome = DiscardEntry(payload);
-    } else {
-      // In a folder this run made, no file is in the way and the decision would be to
-      // write: the write itself finds out when something is there after all (a name given
-      // twice, another program), and only then is the decision asked. Under Wine each look
-      // at a missing name scans its folder.
-      if (folderMadeByRun) outcome = WriteEntry(payload, target, /*expectAbsent=*/true);
-      if (!folderMadeByRun || outcome == EntryOutcome::InTheWay) {
-        outcome = EntryOutcome::NotWritten;
-        switch (policy.DecideFile(screen, target, name, file.DosTime, state.StopRequested)) {
-          case FileDecision::Write:
-            outcome = WriteEntry(payload, target);
-            break;
-          case FileDecision::Skip:
-            outcome = SkipEntry(payload, target);
-            break;
-          case FileDecision::Stop:
-            break;
+      EntryOutcome outcome = EntryOutcome::NotWritten;
+      if (!IsSafeFileName<wchar_t>(name)) {
+        // A name that would put the file elsewhere than in its folder: nothing is looked up
+        // or written for it, and its body is passed over.
+        screen.ShowMessage(message::kFileCopyProblem, target);
+        anyFileFailed = true;
+        outcome = DiscardEntry(payload);
+      } else {
+        // In a folder this run made, no file is in the way and the decision would be to
+        // write: the write itself finds out when something is there after all (a name given
+        // twice, another program), and only then is the decision asked. Under Wine each look
+        // at a missing name scans its folder.
+        if (folderMadeByRun) outcome = WriteEntry(payload, target, /*expectAbsent=*/true);
+        if (!folderMadeByRun || outcome == EntryOutcome::InTheWay) {
+          outcome = EntryOutcome::NotWritten;
+          switch (policy.DecideFile(screen, target, name, file.DosTime, state.StopRequested)) {
+            case FileDecision::Write:
+              outcome = WriteEntry(payload, target);
+              break;
+            case FileDecision::Skip:
+              outcome = SkipEntry(payload, target);
+              break;
+            case FileDecision::Stop:
+              break;
+          }
         }
       }
+      switch (outcome) {
+        case EntryOutcome::Written:
+          state.writes.FileWritten(place);
+          break;
+        case EntryOutcome::NotWritten:
+        case EntryOutcome::InTheWay:  // decided above; never left here
+          break;
+        case EntryOutcome::Failed:
+          anyFileFailed = true;
+          break;
+        case EntryOutcome::RunEnds:
+          return abandon();
+      }
+      doneBytes += file.Size;
+      screen.RefreshProgress(name, folderLine, static_cast<std::int32_t>(doneBytes));
     }
-    switch (outcome) {
-      case EntryOutcome::Written:
-        state.writes.FileWritten(place);
-        break;
-      case EntryOutcome::NotWritten:
-      case EntryOutcome::InTheWay:  // decided above; never left here
-        break;
-      case EntryOutcome::Failed:
-        anyFileFailed = true;
-        break;
-      case EntryOutcome::RunEnds:
-        return abandon();
-    }
-    doneBytes += file.Size;
-    screen.RefreshProgress(name, folderLine, static_cast<std::int32_t>(doneBytes));
-  }
-  if (state.StopRequested) return stop();
-  // The check value follows the last body: only reading on to the stream's end shows that
-  // the bytes written were the package's. What lies after the stream is not its business.
-  try {
+    if (state.StopRequested) return stop();
+    // The check value follows the last body: only reading on to the stream's end shows that
+    // the bytes written were the package's (a wrong one is abandoned below). What lies
+    // after the stream is not its business.
     walk.CheckEnd();
+    if (state.StopRequested) return stop();
   } catch (...) {
     return abandon();
   }
-  if (state.StopRequested) return stop();
+  // The run is over and its files stay: the files they replaced are no longer needed.
+  DiscardKeptFiles(state.writes);
   return anyFileFailed ? RunEnd::FilesFailed : RunEnd::Completed;
 }
 

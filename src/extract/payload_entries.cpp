@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "extract/kept_files.h"
 #include "extract/message_numbers.h"
 #include "extract/screen.h"
 #include "package/errors.h"
@@ -36,15 +37,19 @@ void WriteAll(HANDLE file, const void* data, std::size_t size) {
   if (written != size) throw win::Win32Error("WriteFile", ERROR_DISK_FULL);
 }
 
-win::UniqueFile CreateNew(const std::wstring& path) {
-  return win::UniqueFile(CreateFileW(win::ExtendedLengthPath(path).c_str(),
-                                     GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+// Made new, never opening what is there: not even a link there, dangling or not, is
+// followed. DELETE access lets a failed body be deleted through this handle.
+win::UniqueFile CreateNew(const std::wstring& path, DWORD share) {
+  return win::UniqueFile(CreateFileW(
+      win::ExtendedLengthPath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, share, nullptr,
+      CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
+bool AlreadyThere(DWORD code) { return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS; }
+
 // A new, empty file of ours in target's folder (a target is always its folder, a
-// backslash and a plain name), to take the body until it is whole. Made with CREATE_NEW,
-// so it never opens anything that was there.
+// backslash and a plain name), to take the body until it is whole. Others may rename it
+// while it is open, so that it can take the target's name before its handle is closed.
 win::UniqueFile CreateBeside(const std::wstring& target, std::wstring& path) {
   const std::size_t nameAt = target.rfind(L'\\') + 1;
   const DWORD seed = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
@@ -55,14 +60,40 @@ win::UniqueFile CreateBeside(const std::wstring& target, std::wstring& path) {
     }
     path.assign(target, 0, nameAt);
     path += name;
-    win::UniqueFile file = CreateNew(path);
+    win::UniqueFile file = CreateNew(path, FILE_SHARE_DELETE);
     if (file) return file;
     const DWORD code = GetLastError();
-    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-      throw win::Win32Error("CreateFileW", code);
-    }
+    if (!AlreadyThere(code)) throw win::Win32Error("CreateFileW", code);
   }
   throw win::Win32Error("CreateFileW", ERROR_FILE_EXISTS);
+}
+
+// The existing entry at target, looked at through a handle of its own, so that what is
+// checked is what is changed. Its read-only attribute is cleared for the replacement;
+// returns the attributes it had.
+DWORD PrepareReplacement(const std::wstring& target, DWORD createCode) {
+  win::UniqueFile entry =
+      win::OpenEntryItself(target, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+  const auto attributes = entry ? win::AttributesOf(entry.get()) : std::nullopt;
+  if (attributes && (*attributes & FILE_ATTRIBUTE_REPARSE_POINT)) throw TargetBehindLinkError();
+  if (!attributes || (*attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    throw win::Win32Error("CreateFileW", createCode);
+  }
+  if ((*attributes & FILE_ATTRIBUTE_READONLY) &&
+      !win::SetAttributesOf(entry.get(), *attributes & ~DWORD(FILE_ATTRIBUTE_READONLY))) {
+    throw TargetNotWritableError();
+  }
+  return *attributes;
+}
+
+// An existing target that stays after all gets back the read-only attribute cleared for
+// its replacement.
+void RestoreAttributes(const std::wstring& target, DWORD attributes) {
+  if (!(attributes & FILE_ATTRIBUTE_READONLY)) return;
+  win::UniqueFile entry =
+      win::OpenEntryItself(target, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+  const auto now = entry ? win::AttributesOf(entry.get()) : std::nullopt;
+  if (now && !(*now & FILE_ATTRIBUTE_REPARSE_POINT)) win::SetAttributesOf(entry.get(), attributes);
 }
 
 enum class Failure { None, File, Run };
@@ -71,37 +102,51 @@ Failure FailureOf(const win::Win32Error& error) {
   return IsDiskFull(error.Code()) ? Failure::Run : Failure::File;
 }
 
+// The whole body, at bodyPath, takes the target's place: the old file is kept aside first,
+// and comes back at once when the body cannot take its name.
+void TakeThePlace(const RunPayload& payload, const std::wstring& bodyPath,
+                  const std::wstring& target, DWORD oldAttributes) {
+  const DWORD cleared = oldAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY);
+  const auto kept = SetAside(target, cleared);
+  // Held open or refused by another program: it stays as it was.
+  if (!kept) throw win::Win32Error("MoveFileExW", GetLastError());
+  if (!win::RenameEntry(bodyPath, target)) {
+    const DWORD code = GetLastError();
+    // It left that name a moment ago; should it not go back, it waits, hidden but whole,
+    // where it was kept.
+    PutBack({target, *kept, oldAttributes});
+    throw win::Win32Error("MoveFileExW", code);
+  }
+  // A file kept for this target already was the user's; this one was the run's own.
+  if (!payload.writes.KeepAside({target, *kept, oldAttributes})) win::DeleteFileAt(*kept);
+}
+
 }  // namespace
 
-EntryOutcome WriteEntry(const RunPayload& payload, const std::wstring& target,
-                        bool expectAbsent) {
+EntryOutcome WriteEntry(const RunPayload& payload, const std::wstring& target, bool expectAbsent) {
   const auto stop = [&] { return payload.stopRequested; };
   Failure failure = Failure::None;
   try {
     if (payload.links.FolderGoesThroughLink(target)) throw TargetBehindLinkError();
-    // A fresh target is written under its own name, made with CREATE_NEW, which never opens
-    // what is there: nothing need be looked at first (under Wine each look at a missing name
-    // scans its folder). What is there already is looked at once: a link is not written
-    // through, a folder is in the way, and a file is replaced in one step once the new one is
-    // whole.
+    // A fresh target is written under its own name, made with CREATE_NEW: nothing need be
+    // looked at first (under Wine each look at a missing name scans its folder). What is
+    // there already is looked at once: a link is not written through, a folder is in the
+    // way, and a file is replaced once the new one is whole.
     std::wstring bodyPath = target;
-    win::UniqueFile out = CreateNew(target);
+    win::UniqueFile out = CreateNew(target, 0);
     const bool replacing = !out;
+    DWORD oldAttributes = 0;
     if (replacing) {
       const DWORD code = GetLastError();
-      if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-        throw win::Win32Error("CreateFileW", code);
-      }
+      if (!AlreadyThere(code)) throw win::Win32Error("CreateFileW", code);
       if (expectAbsent) return EntryOutcome::InTheWay;
-      const auto attributes = win::FileAttributes(target);
-      if (attributes && (*attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        throw TargetBehindLinkError();
+      oldAttributes = PrepareReplacement(target, code);
+      try {
+        out = CreateBeside(target, bodyPath);
+      } catch (...) {
+        RestoreAttributes(target, oldAttributes);
+        throw;
       }
-      if (!attributes || (*attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        throw win::Win32Error("CreateFileW", code);
-      }
-      if (!win::ClearReadOnly(target)) throw TargetNotWritableError();
-      out = CreateBeside(target, bodyPath);
     }
     try {
       payload.walk.WriteBody(
@@ -109,23 +154,19 @@ EntryOutcome WriteEntry(const RunPayload& payload, const std::wstring& target,
       // A time that cannot be set leaves the file as it is: the body is what matters.
       if (!payload.stopRequested) {
         win::SetLastWriteFromDosTime(out.get(), payload.walk.File().DosTime);
+        if (replacing) TakeThePlace(payload, bodyPath, target, oldAttributes);
       }
     } catch (const win::Win32Error& error) {
       failure = FailureOf(error);
     } catch (...) {
       failure = Failure::Run;  // the payload itself is damaged (or cannot be read)
     }
-    out.reset();
     if (failure != Failure::None || payload.stopRequested) {
-      win::DeleteFileAt(bodyPath);
-    } else if (replacing && !MoveFileExW(win::ExtendedLengthPath(bodyPath).c_str(),
-                                         win::ExtendedLengthPath(target).c_str(),
-                                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      // The target is held open or refused: it stays as it was.
-      const DWORD code = GetLastError();
-      win::DeleteFileAt(bodyPath);
-      failure = FailureOf(win::Win32Error("MoveFileExW", code));
+      // Deleted through its handle, before anything else can take its name.
+      win::DeleteWhenClosed(out.get());
+      if (replacing) RestoreAttributes(target, oldAttributes);
     }
+    out.reset();
   } catch (const win::Win32Error& error) {
     failure = FailureOf(error);
   } catch (...) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "extract/link_guard.h"
+#include "extract/run_state.h"
 #include "package/payload_walk.h"
 
 namespace quillspan {
@@ -19,6 +20,8 @@ struct RunPayload {
   const bool& stopRequested;  // looked at after every chunk
   // No level of a target below the destination root may be a junction or symbolic link.
   FolderLinkGuard& links;
+  // Where a replaced file is recorded while it is kept aside.
+  RunWrites& writes;
 };
 
 enum class EntryOutcome {
@@ -32,9 +35,13 @@ enum class EntryOutcome {
 
 // Writes the current body to target and gives it the stored time. An existing file
 // there (a read-only one included) is replaced only once the new body is whole: the body
-// goes to a new file beside it first. A cancel or a failure leaves the old file as it was
-// and nothing of the new one; after a failure that did not end the run, the rest of the
-// body is read and discarded, so the next file gets its own bytes.
+// goes to a new file beside it first, and the old file is then kept aside (recorded in
+// payload.writes) for the run's end to discard or put back. A cancel or a failure leaves
+// the old file as it was, attributes included, and nothing of the new one; after a failure
+// that did not end the run, the rest of the body is read and discarded, so the next file
+// gets its own bytes. Nothing is written through a link at target, nor at a name that
+// turns into one on the way: the body's file is made new, and only ever deleted through
+// its own handle.
 //
 // expectAbsent: the target should not exist (its folder was made by this run), so the
 // overwrite decision was not asked; when something is there after all, nothing is done and

@@ -1,6 +1,6 @@
 #include "extract/removal.h"
 
-#include "extract/drive_part.h"
+#include "extract/kept_files.h"
 #include "extract/link_guard.h"
 #include "extract/run_state.h"
 #include "extract/screen.h"
@@ -43,19 +43,9 @@ bool RemoveIfFound(const std::wstring& path) {
   return !IsLink(path) && win::RemoveFolder(path);
 }
 
-// Drops the last level of path; false when only the drive part would be left.
-bool DropLastLevel(std::wstring& path) {
-  const std::size_t slash = path.rfind(L'\\');
-  const std::size_t drive = DrivePart(path).size();
-  if (slash == std::wstring::npos || slash <= drive) return false;
-  path.resize(slash);
-  while (path.size() > drive + 1 && path.back() == L'\\') path.pop_back();
-  return true;
-}
-
 }  // namespace
 
-std::vector<std::wstring> UndoExtraction(Screen& screen, const RunState& state) {
+std::vector<std::wstring> UndoExtraction(Screen& screen, RunState& state) {
   std::vector<std::wstring> lines;
   {
     WaitCursor cursor(screen);
@@ -90,6 +80,12 @@ std::vector<std::wstring> UndoExtraction(Screen& screen, const RunState& state) 
         }
       }
     }
+    // What the run replaced comes back once the run's own file has gone. One that cannot
+    // is named where it waits, so that the user can find it.
+    for (const KeptFile& kept : state.writes.KeptFiles()) {
+      if (!PutBack(kept)) lines.push_back(kIndent + kept.keptPath);
+    }
+    state.writes.ForgetKeptFiles();
     if (lines.size() == 1) lines.clear();
     const std::size_t beforeFolders = lines.size();
     lines.push_back(kFoldersHeader);
@@ -101,10 +97,8 @@ std::vector<std::wstring> UndoExtraction(Screen& screen, const RunState& state) 
         lines.push_back(kIndent + path);
       }
     }
-    std::wstring level = StripSlash(state.DestinationRoot);
-    for (std::int32_t left = state.CreatedLevels; left > 0; --left) {
-      if (!RemoveIfFound(level)) lines.push_back(kIndent + level);
-      if (left > 1 && !DropLastLevel(level)) break;
+    for (auto level = state.CreatedLevels.rbegin(); level != state.CreatedLevels.rend(); ++level) {
+      if (!RemoveIfFound(*level)) lines.push_back(kIndent + *level);
     }
     if (lines.size() == beforeFolders + 1) lines.pop_back();
   }

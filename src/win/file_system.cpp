@@ -62,6 +62,36 @@ bool FileExists(const std::wstring& path) {
   return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+UniqueFile OpenEntryItself(const std::wstring& path, DWORD access) {
+  return UniqueFile(CreateFileW(
+      SystemPath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+std::optional<DWORD> AttributesOf(HANDLE entry) {
+  FILE_BASIC_INFO info;
+  if (!GetFileInformationByHandleEx(entry, FileBasicInfo, &info, sizeof info)) return std::nullopt;
+  return info.FileAttributes;
+}
+
+bool SetAttributesOf(HANDLE entry, DWORD attributes) {
+  // Zero times leave the times as they are; zero attributes would too, so "none" is
+  // FILE_ATTRIBUTE_NORMAL here as well.
+  FILE_BASIC_INFO info{};
+  info.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+  return SetFileInformationByHandle(entry, FileBasicInfo, &info, sizeof info) != 0;
+}
+
+bool DeleteWhenClosed(HANDLE file) {
+  FILE_DISPOSITION_INFO info{};
+  info.DeleteFile = TRUE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info) != 0;
+}
+
+bool RenameEntry(const std::wstring& from, const std::wstring& to) {
+  return MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 bool CreateFolder(const std::wstring& path) {
   return CreateDirectoryW(SystemPath(path).c_str(), nullptr) != 0;
 }

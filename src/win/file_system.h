@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "win/handle.h"
+
 namespace quillspan::win {
 
 struct DirectoryEntry {
@@ -31,6 +33,21 @@ bool SetFileAttributesTo(const std::wstring& path, DWORD attributes);
 bool ClearReadOnly(const std::wstring& path);
 // A file (not a folder) exists at path; hidden, system and read-only files count.
 bool FileExists(const std::wstring& path);
+
+// The entry at path itself, never what a link there points to, opened for access and
+// shared with everyone (attribute access takes nothing from another program's open).
+// What the handle then tells is about the entry that was opened, whatever the name names
+// a moment later. Folders open too.
+UniqueFile OpenEntryItself(const std::wstring& path, DWORD access);
+// The attributes of an open entry (FILE_READ_ATTRIBUTES access).
+std::optional<DWORD> AttributesOf(HANDLE entry);
+// Sets the attributes of an open entry (FILE_WRITE_ATTRIBUTES access); its times stay.
+bool SetAttributesOf(HANDLE entry, DWORD attributes);
+// Marks an open file for deletion when its last handle is closed (DELETE access): the file
+// that goes is the one the handle holds, whatever its name names by then.
+bool DeleteWhenClosed(HANDLE file);
+// Gives an entry another name in the same volume; never replaces what is at to.
+bool RenameEntry(const std::wstring& from, const std::wstring& to);
 
 // Creates one folder level; its parent must exist, and an existing entry is a failure.
 bool CreateFolder(const std::wstring& path);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "package/byte_source.h"
+#include "package/package_header.h"
 #include "package/package_writer.h"
+#include "package/zlib_reader.h"
 #include "support/modal_driver.h"
 #include "test_folder.h"
 #include "win/handle.h"
@@ -65,7 +68,8 @@ void Pack(const std::wstring& folder, const std::wstring& output, const PackOpti
     commandLine += L" --default-folder " + Quoted(options.defaultFolder);
   }
   if (!options.icon.empty()) commandLine += L" --icon " + Quoted(options.icon);
-  if (!options.productName.empty()) commandLine += L" --product-name " + Quoted(options.productName);
+  if (!options.productName.empty())
+    commandLine += L" --product-name " + Quoted(options.productName);
   if (!options.productVersion.empty()) {
     commandLine += L" --product-version " + Quoted(options.productVersion);
   }
@@ -116,6 +120,44 @@ void AssembleWithCutPayload(const std::wstring& output, std::string_view title,
   test::WriteFileBytes(output,
                        AssemblePackage(stub, header, catalogue,
                                        payload.substr(0, std::size_t(payload.size() * keptShare))));
+}
+
+void AssembleRecords(const std::wstring& output, std::string_view title,
+                     const std::vector<CatalogueRecord>& records) {
+  const std::string stub = test::ReadFileBytes(StubPath());
+  ASSERT_FALSE(stub.empty());
+  StoredHeader header;
+  header.Title = std::string(title);
+  const std::int32_t age = (44 << 25) | (5 << 21) | (17 << 16) | (13 << 11) | (45 << 5) | 10;
+  std::string catalogue, bodies;
+  for (const CatalogueRecord& record : records) {
+    const std::string ansi = win::WideToAnsi(record.path);
+    if (record.folder) {
+      catalogue += EncodeFolderRecord(ansi);
+    } else {
+      catalogue += EncodeFileRecord(ansi, static_cast<std::int32_t>(record.bytes.size()), age);
+      bodies += record.bytes;
+    }
+  }
+  header.RequiredBytes = static_cast<std::int32_t>(bodies.size());
+  test::WriteFileBytes(output, AssemblePackage(stub, header, catalogue, Compress(bodies)));
+}
+
+void BreakCheckValue(const std::wstring& package) {
+  std::string bytes = test::ReadFileBytes(package);
+  MemorySource source(bytes);
+  PackageHeader header;
+  ParsePackageHeader(source, header);
+  source.Seek(header.DataStart);
+  // Inflated to its end, which the padding before the trailer hides, and read as it goes.
+  ZlibReader stream(source);
+  char sink[65536];
+  while (stream.Read(sink, sizeof sink) == sizeof sink) {
+  }
+  ASSERT_TRUE(stream.Finished());
+  const std::size_t end = std::size_t(header.DataStart + stream.CompressedBytesUsed());
+  bytes[end - 2] ^= 0x20;
+  test::WriteFileBytes(package, bytes);
 }
 
 std::wstring StubPath() {

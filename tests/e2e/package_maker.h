@@ -49,6 +49,20 @@ void AssembleWithMissingProgram(const std::wstring& output, std::string_view tit
 void AssembleWithCutPayload(const std::wstring& output, std::string_view title,
                             const std::vector<TreeFile>& files, double keptShare);
 
+// A package of catalogue records as they stand, for the shapes the packer refuses to make:
+// each entry is a folder record (bytes unused) or a file record of the folder before it.
+struct CatalogueRecord {
+  bool folder;
+  std::wstring path;  // a folder's path, or a file's name
+  std::string bytes;  // a file's body
+};
+void AssembleRecords(const std::wstring& output, std::string_view title,
+                     const std::vector<CatalogueRecord>& records);
+
+// Flips one bit of the check value that ends the package's zlib stream, just before the
+// trailer: every body inflates as packed, and only the end of the stream tells.
+void BreakCheckValue(const std::wstring& package);
+
 // The stub the journeys run, alone, with nothing behind it.
 std::wstring StubPath();
 // The probe program of the launch tests (see tests/support/probe_report.h).

@@ -167,7 +167,7 @@ Prepared Prepare(const std::wstring& root, std::deque<int> answers12 = {},
   RunState state;
   state.DestinationRoot = root;
   const bool goOn = PrepareDestination(screen, state);
-  return {goOn, screen.messages, state.CreatedLevels};
+  return {goOn, screen.messages, static_cast<std::int32_t>(state.CreatedLevels.size())};
 }
 
 TEST(Destination, ExistingDestinations) {
@@ -272,7 +272,7 @@ TEST(Destination, TheProposedFolderIsCreatedWithoutAQuestion) {
     state.DestinationRoot = StripSlash(c.box.empty() ? proposed : c.box);
     EXPECT_TRUE(PrepareDestination(screen, state));
     EXPECT_EQ(screen.MessageNumbers(), c.asked ? std::vector<int>{12} : std::vector<int>{});
-    EXPECT_EQ(state.CreatedLevels, 1);
+    EXPECT_EQ(state.CreatedLevels, std::vector<std::wstring>{state.DestinationRoot});
     EXPECT_TRUE(test::Exists(state.DestinationRoot));
     test::RemoveTree(state.DestinationRoot);
   }

@@ -25,7 +25,6 @@ using test::ShownMessage;
 using test::TestFolder;
 using test::TestPackage;
 
-
 // One test's world: a package file and a destination below a fresh folder, the screen,
 // the state the main window would own, and a count of launches.
 class ExtractActionTest : public testing::Test {
@@ -86,7 +85,7 @@ TEST_F(ExtractActionTest, ExtractsTheTreeByteForByteAndHandsOverToTheLaunch) {
   EXPECT_EQ(win::LastWriteDosTime(Dest(L"sub\\inner\\a\u00e7\u00e3o.txt")), 0x50E17A3C);
 
   EXPECT_EQ(state.DestinationRoot, Destination());
-  EXPECT_EQ(state.CreatedLevels, 1);
+  EXPECT_EQ(state.CreatedLevels, std::vector<std::wstring>{Destination()});
   EXPECT_EQ(state.catalogue.Folders, (std::vector<std::string>{"", "sub\\", "sub\\inner\\"}));
   EXPECT_EQ(screen.progressCaption, L"Andamento da Descompress\u00e3o");
   EXPECT_EQ(screen.progressTotal, std::int32_t(big.size() + 8));
@@ -157,6 +156,7 @@ TEST_F(ExtractActionTest, FolderThatCannotBeMadeEndsTheRunBeforeAnyBody) {
        },
        "h\\", L"h"},
       {"a nested folder without its parent", [](const std::wstring&) {}, "p\\q", L"p\\q"},
+      {"a device name after two good folders", [](const std::wstring&) {}, "b\\LPT1", L"b\\LPT1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,8 +164,9 @@ TEST_F(ExtractActionTest, FolderThatCannotBeMadeEndsTheRunBeforeAnyBody) {
     const std::wstring dest = world / L"dest";
     test::MakeFolder(dest);
     c.prepare(dest);
+    const std::vector<std::wstring> before = test::FolderNames(dest);
     TestPackage package;
-    package.File("first", "1").Folder(c.folderRecord).File("second", "2");
+    package.File("first", "1").Folder("a").Folder("b").Folder(c.folderRecord).File("second", "2");
     ScriptedScreen screen;
     screen.destinationText = dest;
     RunState state;
@@ -173,7 +174,8 @@ TEST_F(ExtractActionTest, FolderThatCannotBeMadeEndsTheRunBeforeAnyBody) {
     ExtractAction(screen, package.WriteTo(world / L"p.exe"), state, [&] { ++launches; });
     EXPECT_EQ(screen.messages,
               (std::vector<ShownMessage>{{5, dest}, {13, dest + L"\\" + c.named}}));
-    EXPECT_FALSE(test::Exists(dest + L"\\first"));
+    // The folders made before are taken back.
+    EXPECT_EQ(test::FolderNames(dest), before);
     EXPECT_EQ(std::find(screen.log.begin(), screen.log.end(), "open progress"), screen.log.end());
     EXPECT_EQ(launches, 0);
     EXPECT_EQ(state.catalogue.Folders.size(), state.catalogue.Files.size() + 1);
@@ -217,8 +219,7 @@ TEST_F(ExtractActionTest, AFailedFileMeansNoSuccessAndNoLaunch) {
   EXPECT_EQ(test::ReadFileBytes(Dest(L"held.txt")), "the user's, held open");
   EXPECT_EQ(test::ReadFileBytes(Dest(L"a")), "new a");
   EXPECT_EQ(test::ReadFileBytes(Dest(L"d\\c")), "new c");
-  EXPECT_EQ(test::FolderNames(Destination()),
-            (std::vector<std::wstring>{L"a", L"d", L"held.txt"}));
+  EXPECT_EQ(test::FolderNames(Destination()), (std::vector<std::wstring>{L"a", L"d", L"held.txt"}));
 }
 
 // A payload that breaks off, or is corrupt, is told once, by the file it hit, then with
@@ -345,7 +346,7 @@ TEST_F(ExtractActionTest, CancelInALargeFileRemovesWhatWasExtracted) {
     EXPECT_EQ(screen.MessageNumbers(), std::vector<int>{12});
     EXPECT_EQ(launches, 0);
     EXPECT_TRUE(state.StopRequested);
-    EXPECT_EQ(state.CreatedLevels, 2);
+    EXPECT_EQ(state.CreatedLevels.size(), 2u);
     // Files, catalogue folder and both created levels are gone; the world folder stays.
     EXPECT_FALSE(test::Exists(world / L"new"));
     EXPECT_TRUE(test::Exists(world / L"p.exe"));
@@ -443,6 +444,111 @@ TEST_F(ExtractActionTest, ACancelWhileReplacingKeepsTheOldFile) {
   EXPECT_EQ(test::ReadFileBytes(Dest(L"big")), "the user's old big");
 }
 
+// A file the user agreed to replace, whose new body was written whole, is put back when the
+// run is undone later: its bytes, its time and its attributes, and nothing of ours is left.
+// A run that ends well keeps the new file and leaves nothing of the old one.
+TEST_F(ExtractActionTest, AnUndoPutsBackWhatTheRunReplaced) {
+  const std::string big = test::NoiseBytes(600000, 20);
+  const std::size_t payloadSize = Compress("new settings" + big).size();
+  const struct {
+    const char* name;
+    int cancelAtTick;  // 0: no cancel
+    std::optional<std::size_t> corruptAt;
+    std::vector<int> messages;
+    bool replaced;  // the run ended well and its file stays
+  } cases[] = {
+      {"cancel during the next file", 4, std::nullopt, {5}, false},
+      {"wrong check value", 0, payloadSize - 2, {5, 14}, false},
+      {"the run ends well", 0, std::nullopt, {5, 33}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestFolder world;
+    const std::wstring dest = world / L"dest";
+    test::MakeFolder(dest);
+    const std::wstring config = dest + L"\\config.ini";
+    test::WriteFileBytes(config, "the user's settings");
+    {
+      win::UniqueFile file(
+          CreateFileW(config.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(win::SetLastWriteFromDosTime(file.get(), 0x279FBF7D));
+    }
+    ASSERT_TRUE(SetFileAttributesW(config.c_str(), FILE_ATTRIBUTE_READONLY));
+    const DWORD attributes = test::Attributes(config);
+    TestPackage package;
+    package.File("config.ini", "new settings").File("big", big);
+    package.corruptAt = c.corruptAt;
+    ScriptedScreen screen;
+    screen.destinationText = dest;
+    screen.overwriteChoices = {kChoiceYes};
+    screen.cancelAtTick = c.cancelAtTick;
+    RunState state;
+    ExtractAction(screen, package.WriteTo(world / L"p.exe"), state, {});
+
+    EXPECT_EQ(screen.MessageNumbers(), c.messages);
+    EXPECT_TRUE(screen.summaries.empty());
+    EXPECT_TRUE(state.writes.KeptFiles().empty());
+    if (c.replaced) {
+      EXPECT_EQ(test::FolderNames(dest), (std::vector<std::wstring>{L"big", L"config.ini"}));
+      EXPECT_EQ(test::ReadFileBytes(config), "new settings");
+    } else {
+      EXPECT_EQ(test::FolderNames(dest), std::vector<std::wstring>{L"config.ini"});
+      EXPECT_EQ(test::ReadFileBytes(config), "the user's settings");
+      EXPECT_EQ(win::LastWriteDosTime(config), 0x279FBF7D);
+      EXPECT_EQ(test::Attributes(config), attributes);
+    }
+    SetFileAttributesW(config.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
+// A kept file that cannot go back, because the run's file in its place cannot be deleted,
+// is named in the summary where it waits, whole.
+TEST_F(ExtractActionTest, AKeptFileThatCannotGoBackIsNamedInTheSummary) {
+  test::MakeFolder(Destination());
+  test::WriteFileBytes(Dest(L"config.ini"), "the user's settings");
+  TestPackage package;
+  package.File("config.ini", "new settings").File("big", test::NoiseBytes(600000, 21));
+  Use(package);
+  screen.overwriteChoices = {kChoiceYes};
+  screen.cancelAtTick = 4;
+  // Another program opens the new file as soon as it is there, and holds it.
+  win::UniqueFile holder;
+  screen.onPump = [&] {
+    if (!holder && test::ReadFileBytes(Dest(L"config.ini")) == "new settings") {
+      holder.reset(CreateFileW(Dest(L"config.ini").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr));
+    }
+  };
+  Extract();
+  ASSERT_TRUE(holder);
+  ASSERT_EQ(screen.summaries.size(), 1u);
+  const std::vector<std::wstring>& lines = screen.summaries[0];
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], L"    " + Dest(L"config.ini"));
+  ASSERT_TRUE(lines[2].starts_with(L"    " + Destination() + L"\\~quillspan-"));
+  EXPECT_EQ(test::ReadFileBytes(lines[2].substr(4)), "the user's settings");
+}
+
+// The destination's levels are made and undone by the path the system reads: a typed
+// ".." makes no level of its own, and the user's folder it passes through stays.
+TEST_F(ExtractActionTest, ADestinationTypedWithDotDotUndoesOnlyItsOwnLevels) {
+  test::MakeFolder(base / L"vazia");
+  const std::wstring typed = base / L"novo1\\..\\vazia\\novo2";
+  TestPackage package;
+  package.File("a", "a").File("big", test::NoiseBytes(600000, 22));
+  Use(package);
+  screen.destinationText = typed;
+  screen.cancelAtTick = 4;
+  Extract();
+  EXPECT_EQ(screen.messages, (std::vector<ShownMessage>{{12, typed}}));
+  EXPECT_EQ(state.DestinationRoot, base / L"vazia\\novo2");
+  EXPECT_EQ(state.CreatedLevels, std::vector<std::wstring>{base / L"vazia\\novo2"});
+  EXPECT_TRUE(test::Exists(base / L"vazia"));
+  EXPECT_FALSE(test::Exists(base / L"vazia\\novo2"));
+  EXPECT_FALSE(test::Exists(base / L"novo1"));
+  EXPECT_TRUE(screen.summaries.empty());
+}
+
 // A catalogue folder that is a link is not written through, whether it was one before the
 // run (message 13, before any body) or became one while the run went on (message 15 for
 // each of its files, and no success). Nothing arrives where the link points.
@@ -500,13 +606,13 @@ TEST_F(ExtractActionTest, NextActionStartsAfreshAfterAStop) {
 TEST_F(ExtractActionTest, DeclinedChecksLeaveThePreviousRunsValues) {
   Use(TestPackage());
   state.DestinationRoot = L"C:\\anterior";
-  state.CreatedLevels = 3;
+  state.CreatedLevels = {L"C:\\anterior"};
   screen.destinationText = L"relativo";
   screen.treeSelection = L"c:\\";
   screen.answers[1] = {IDNO};
   Extract();
   EXPECT_EQ(state.DestinationRoot, L"C:\\anterior");
-  EXPECT_EQ(state.CreatedLevels, 3);
+  EXPECT_EQ(state.CreatedLevels, std::vector<std::wstring>{L"C:\\anterior"});
   EXPECT_EQ(screen.MessageNumbers(), std::vector<int>{1});
   EXPECT_EQ(screen.cursors,
             (std::vector<CursorKind>{CursorKind::AppStarting, CursorKind::Default}));

@@ -66,14 +66,15 @@ TEST(HostilePackage, OffsetsOutsideTheFileGiveMessageSix) {
 TEST(HostilePackage, NegativeSizeEndsTheRunWithMessage14) {
   TestFolder base;
   TestPackage package;
-  package.File("a.txt", "a").Record("b.txt", -1);
+  package.Folder("a").Folder("b").File("a.txt", "a").Record("b.txt", -1);
   ScriptedScreen screen;
   screen.destinationText = base / L"destino";
   RunState state;
   int launches = 0;
   ExtractAction(screen, package.WriteTo(base / L"pacote.exe"), state, [&] { ++launches; });
   EXPECT_EQ(screen.messages, (std::vector<ShownMessage>{{12, base / L"destino"}, {14, L""}}));
-  EXPECT_FALSE(test::Exists(base / L"destino\\a.txt"));
+  // Nothing the run made stays: neither the catalogue's folders nor the destination.
+  EXPECT_FALSE(test::Exists(base / L"destino"));
   EXPECT_EQ(launches, 0);
 }
 
@@ -86,10 +87,9 @@ TEST(HostilePackage, DeviceNamesAreNeverCreated) {
   screen.destinationText = root;
   RunState state;
   ExtractAction(screen, files.WriteTo(base / L"arquivos.exe"), state, {});
-  EXPECT_EQ(screen.messages, (std::vector<ShownMessage>{{12, root},
-                                                        {15, root + L"\\CON .txt"},
-                                                        {15, root + L"\\com\u00B9"},
-                                                        {14, L""}}));
+  EXPECT_EQ(screen.messages,
+            (std::vector<ShownMessage>{
+                {12, root}, {15, root + L"\\CON .txt"}, {15, root + L"\\com\u00B9"}, {14, L""}}));
   EXPECT_EQ(test::ReadFileBytes(root + L"\\bom.txt"), "bom");
 
   TestPackage folder;

@@ -56,7 +56,7 @@ TEST(LongPaths, ADeepPackageExtractsWithItsTimesAndIsRemovedAgain) {
 
   EXPECT_EQ(screen.messages,
             (std::vector<ShownMessage>{{12, destination}, {33, L"Pacote de Teste"}}));
-  EXPECT_EQ(state.CreatedLevels, levels);
+  EXPECT_EQ(state.CreatedLevels.size(), std::size_t(levels));
   const auto read = [](const std::wstring& path) {
     return test::ReadFileBytes(win::ExtendedLengthPath(path));
   };

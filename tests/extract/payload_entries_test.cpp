@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "extract/kept_files.h"
 #include "folder_link.h"
 #include "package/byte_source.h"
 #include "package/package_writer.h"
@@ -31,11 +32,15 @@ class PayloadFixture {
         source_(compressed_),
         walk_(source_, catalogue_),
         links_(root.size() + 1),
-        payload_{walk_, screen, stop, links_} {
+        payload_{walk_, screen, stop, links_, writes} {
     walk_.SetInputRefillHandler([this] { screen.RefreshAndPump(); });
     // The test double's cancel button needs an open progress window.
     screen.OpenProgress(L"", 0, stop);
   }
+  // As a run that ends well: the files replaced go.
+  ~PayloadFixture() { DiscardKeptFiles(writes); }
+  PayloadFixture(const PayloadFixture&) = delete;
+  PayloadFixture& operator=(const PayloadFixture&) = delete;
   const RunPayload& Next(const CatalogueEntry& file) {
     catalogue_.Files[0].AddEntry(file.Name, file.Size, file.DosTime);
     EXPECT_TRUE(walk_.NextFile());
@@ -43,6 +48,7 @@ class PayloadFixture {
   }
   ScriptedScreen screen;
   bool stop = false;
+  RunWrites writes;  // the files kept aside for replaced ones
 
  private:
   std::string compressed_;
@@ -60,7 +66,6 @@ class PayloadFixture {
 CatalogueEntry File(const char* name, std::size_t size, std::int32_t age = kAge) {
   return CatalogueEntry{name, static_cast<std::int32_t>(size), age};
 }
-
 
 bool SmallDriveThere() { return test::Exists(L"S:\\small-drive"); }
 
@@ -112,6 +117,7 @@ TEST(PayloadEntries, AnExpectedAbsentTargetThatIsThereIsLeftForTheDecision) {
   EXPECT_EQ(test::ReadFileBytes(root / L"a"), "already here");
   EXPECT_EQ(WriteEntry(entry, root / L"a"), EntryOutcome::Written);
   EXPECT_EQ(test::ReadFileBytes(root / L"a"), body);
+  DiscardKeptFiles(fixture.writes);
   EXPECT_EQ(test::FolderNames(root.Path()), std::vector<std::wstring>{L"a"});
   EXPECT_TRUE(fixture.screen.messages.empty());
 }
@@ -126,8 +132,47 @@ TEST(PayloadEntries, ReadOnlyTargetIsReplacedWithNormalAttributes) {
   EXPECT_EQ(test::ReadFileBytes(target), "new");
   EXPECT_EQ(test::Attributes(target) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(win::LastWriteDosTime(target), kAge);
+  DiscardKeptFiles(fixture.writes);
   EXPECT_EQ(test::FolderNames(root.Path()), std::vector<std::wstring>{L"ro.txt"});
   EXPECT_TRUE(fixture.screen.messages.empty());
+}
+
+// A replaced file is not deleted: it waits beside its target, hidden, until the run ends,
+// and can be put back whole, with its time and attributes. A name given twice keeps the
+// user's file, not the run's first body.
+TEST(PayloadEntries, AReplacedFileIsKeptAsideUntilPutBack) {
+  TestFolder root;
+  const std::wstring target = root / L"config.ini";
+  test::WriteFileBytes(target, "the user's settings");
+  {
+    win::UniqueFile file(
+        CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(win::SetLastWriteFromDosTime(file.get(), 0x279FBF7D));
+  }
+  ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM));
+  const DWORD attributes = test::Attributes(target);  // the archive bit comes along
+  PayloadFixture fixture(Compress("first body" + std::string("second")), root.Path());
+  EXPECT_EQ(WriteEntry(fixture.Next(File("config.ini", 10)), target), EntryOutcome::Written);
+  EXPECT_EQ(WriteEntry(fixture.Next(File("config.ini", 6)), target), EntryOutcome::Written);
+  EXPECT_EQ(test::ReadFileBytes(target), "second");
+
+  ASSERT_EQ(fixture.writes.KeptFiles().size(), 1u);
+  const KeptFile kept = fixture.writes.KeptFiles()[0];
+  EXPECT_EQ(kept.target, target);
+  EXPECT_EQ(kept.attributes, attributes);
+  EXPECT_EQ(test::ReadFileBytes(kept.keptPath), "the user's settings");
+  EXPECT_NE(test::Attributes(kept.keptPath) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(test::FolderNames(root.Path()).size(), 2u);  // the run's body and the kept file
+
+  EXPECT_FALSE(PutBack(kept));  // the run's file is still in its place
+  ASSERT_TRUE(DeleteFileW(target.c_str()));
+  EXPECT_TRUE(PutBack(kept));
+  fixture.writes.ForgetKeptFiles();
+  EXPECT_EQ(test::ReadFileBytes(target), "the user's settings");
+  EXPECT_EQ(win::LastWriteDosTime(target), 0x279FBF7D);
+  EXPECT_EQ(test::Attributes(target), attributes);
+  EXPECT_EQ(test::FolderNames(root.Path()), std::vector<std::wstring>{L"config.ini"});
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(PayloadEntries, FailedWriteReportsOnceAndKeepsTheStreamInStep) {
@@ -197,6 +242,9 @@ TEST(PayloadEntries, ReplacingKeepsTheOldFileUntilTheNewOneIsWhole) {
           CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
       ASSERT_TRUE(win::SetLastWriteFromDosTime(file.get(), 0x279FBF7D));
     }
+    // Cleared for the replacement, and given back when the old file stays.
+    const DWORD attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE;
+    ASSERT_TRUE(SetFileAttributesW(target.c_str(), attributes));
     win::UniqueFile holder;
     if (c.lockTarget) {
       holder.reset(CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -219,7 +267,10 @@ TEST(PayloadEntries, ReplacingKeepsTheOldFileUntilTheNewOneIsWhole) {
     holder.reset();
     EXPECT_EQ(test::ReadFileBytes(target), "the user's old file");
     EXPECT_EQ(win::LastWriteDosTime(target), 0x279FBF7D);
+    EXPECT_EQ(test::Attributes(target), attributes);
+    EXPECT_EQ(fixture.writes.KeptFiles().size(), 0u);
     EXPECT_EQ(test::FolderNames(folder), std::vector<std::wstring>{L"old.bin"});
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (c.onSmallDrive) test::RemoveTree(folder);
   }
   if (skipped) GTEST_SKIP() << "no small drive S: for the disk-full case (needs root to mount)";

@@ -41,6 +41,12 @@ class RemovalTest : public testing::Test {
     state.DestinationRoot = base / L"A\\B";
     state.catalogue.Reset();
   }
+  // The deepest count levels of the root (A, then A\B), outermost first, as the
+  // destination step lists the levels it made.
+  std::vector<std::wstring> DeepestLevels(std::size_t count) const {
+    std::vector<std::wstring> levels{base / L"A", Root()};
+    return {levels.end() - count, levels.end()};
+  }
   std::wstring Root(const std::wstring& relative = {}) const {
     return relative.empty() ? state.DestinationRoot : state.DestinationRoot + L"\\" + relative;
   }
@@ -56,7 +62,7 @@ class RemovalTest : public testing::Test {
   void Extract() {
     test::MakeFolder(base / L"A");
     test::MakeFolder(Root());
-    state.CreatedLevels = 2;
+    state.CreatedLevels = DeepestLevels(2);
     state.writes.Clear();
     std::size_t place = 0;
     for (std::size_t i = 0; i < state.catalogue.Folders.size(); ++i) {
@@ -91,11 +97,11 @@ TEST_F(RemovalTest, EverythingRemovedShowsNothing) {
 }
 
 TEST_F(RemovalTest, CreatedLevelsDecideHowFarUpFoldersGo) {
-  for (std::int32_t levels : {0, 1, 2}) {
+  for (std::size_t levels : {0, 1, 2}) {
     SCOPED_TRACE(levels);
     AddFile("r.txt");
     Extract();
-    state.CreatedLevels = levels;
+    state.CreatedLevels = DeepestLevels(levels);
     UndoExtraction(screen, state);
     EXPECT_FALSE(test::Exists(Root(L"r.txt")));
     EXPECT_EQ(test::Exists(Root()), levels < 1);
@@ -148,7 +154,7 @@ TEST_F(RemovalTest, WhatCannotBeRemovedIsListedInOrder) {
 TEST_F(RemovalTest, OneKindOfFailureShowsOnlyItsHeader) {
   AddFile("held.txt");
   Extract();
-  state.CreatedLevels = 0;
+  state.CreatedLevels.clear();
   win::UniqueFile held(CreateFileW(Root(L"held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
                                    nullptr, OPEN_EXISTING, 0, nullptr));
   EXPECT_EQ(UndoExtraction(screen, state),
@@ -186,7 +192,7 @@ TEST_F(RemovalTest, OnlyWhatTheRunWroteIsRemoved) {
       {L"old\\never-reached.txt", true}, {L"old", true},
       {L"made\\written-too.txt", false}, {L"made", false},
   };
-  state.CreatedLevels = 0;
+  state.CreatedLevels.clear();
   EXPECT_EQ(UndoExtraction(screen, state), std::vector<std::wstring>{});
   for (const auto& row : rows) {
     EXPECT_EQ(test::Exists(Root(row.path)), row.stays) << win::WideToUtf8(row.path);
@@ -204,7 +210,7 @@ TEST_F(RemovalTest, NothingIsDeletedThroughALink) {
   WriteWithTime(base / L"outside\\s1", kAge);
   test::FolderLink link(Root(L"s"), base / L"outside");
   if (!link.Made()) GTEST_SKIP() << "no folder link can be made here";
-  state.CreatedLevels = 0;
+  state.CreatedLevels.clear();
   EXPECT_EQ(UndoExtraction(screen, state),
             (std::vector<std::wstring>{kFilesHeader, L"    " + Root(L"s\\s1"), kFoldersHeader,
                                        L"    " + Root(L"s")}));
@@ -216,7 +222,7 @@ TEST_F(RemovalTest, NothingOutsideTheDestinationIsTouched) {
   // removal must not delete what happens to be there.
   test::MakeFolder(base / L"A");
   test::MakeFolder(Root());
-  state.CreatedLevels = 0;
+  state.CreatedLevels.clear();
   WriteWithTime(base / L"A\\outside.txt", kAge);
   test::MakeFolder(base / L"A\\sibling");
   test::MakeFolder(base / L"empty");
