@@ -20,12 +20,30 @@ set(CPACK_STRIP_FILES ON)
 # the folder it runs from.
 install(TARGETS quillspan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# find_package(Quillspan CONFIG) for publishers who build with CMake: the imported command
+# and quillspan_add_package(), found from the prefix the config file lies in.
+include(CMakePackageConfigHelpers)
+# Architecture-independent, so lib/cmake rather than lib/<multiarch>/cmake.
+set(QUILLSPAN_CONFIG_DESTINATION lib/cmake/Quillspan)
+file(RELATIVE_PATH QUILLSPAN_CONFIG_TO_PREFIX /prefix/${QUILLSPAN_CONFIG_DESTINATION} /prefix)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/package/QuillspanConfig.cmake.in
+               ${CMAKE_BINARY_DIR}/cmake/QuillspanConfig.cmake @ONLY)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/cmake/QuillspanConfigVersion.cmake
+                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion
+                                 ARCH_INDEPENDENT)
+install(FILES ${CMAKE_BINARY_DIR}/cmake/QuillspanConfig.cmake
+              ${CMAKE_BINARY_DIR}/cmake/QuillspanConfigVersion.cmake
+        DESTINATION ${QUILLSPAN_CONFIG_DESTINATION})
+
 if(WIN32)
   # A zip to unpack anywhere: one folder named after the version, with bin\quillspan.exe
   # (static) and a read-me in Notepad's line endings.
   configure_file(${CMAKE_CURRENT_LIST_DIR}/windows-readme.txt.in
                  ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt
+                 NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME quillspan-${PROJECT_VERSION}-windows-x64)
@@ -43,7 +61,9 @@ else()
     VERBATIM)
   add_custom_target(man_page ALL DEPENDS ${man_page}.gz)
   install(FILES ${man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # Debian's copyright file, in its machine-readable format, names the stub's terms too.
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/format.md
+                ${PROJECT_SOURCE_DIR}/docs/cmake.md ${PROJECT_SOURCE_DIR}/cmake/package/copyright
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   set(CPACK_GENERATOR DEB)

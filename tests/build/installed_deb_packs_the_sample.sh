@@ -21,9 +21,18 @@ man_page=$root/usr/share/man/man1/quillspan.1.gz
 # The man page sends readers to format.md for the bytes of a package.
 [ -f "$root/usr/share/doc/quillspan/format.md" ] || fail "no usr/share/doc/quillspan/format.md"
 
-# The command, its man page, its documents and translations: no tests, libraries or headers.
+# Debian's machine-readable copyright file names the licence of the stubs it carries.
+copyright=$root/usr/share/doc/quillspan/copyright
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+  fail "no machine-readable usr/share/doc/quillspan/copyright"
+grep -q '^License: Zlib' "$copyright" || fail "the copyright file names no licence"
+[ -f "$root/usr/lib/cmake/Quillspan/QuillspanConfig.cmake" ] || fail "no CMake package"
+
+# The command, its man page, its documents, translations and CMake package: no tests,
+# libraries or headers.
 stray=$(cd "$root" && find . -type f ! -path ./usr/bin/quillspan ! -path "./${man_page#"$root"/}" \
-  ! -path './usr/share/doc/quillspan/*' ! -path './usr/share/locale/*')
+  ! -path './usr/share/doc/quillspan/*' ! -path './usr/share/locale/*' \
+  ! -path './usr/lib/cmake/Quillspan/*')
 [ -z "$stray" ] || fail "installs more than the packer: $stray"
 
 field() { dpkg-deb -f "$deb" "$1"; }
