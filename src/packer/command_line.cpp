@@ -22,7 +22,8 @@ const char kGeneralHelp[] =
        "  verify   decompresses everything and checks the sizes and the checksum\n"
        "  extract  extracts a package into a folder, without windows\n"
        "\n"
-       "\"quillspan COMMAND --help\" explains each command.\n");
+       "\"quillspan help COMMAND\" (or \"quillspan COMMAND --help\") explains each command;\n"
+       "\"quillspan --version\" prints the version.\n");
 
 const char kPackHelp[] =
     N_("usage: quillspan pack FOLDER -o OUTPUT.exe --title TEXT [options]\n"
@@ -102,6 +103,15 @@ const char kExtractHelp[] =
        "  --help         shows this help\n");
 
 HelpRequest Help(const char* text) { return HelpRequest{Translate(text) + ExitStatusHelp()}; }
+
+// The help of one command; null for a name that is none.
+const char* HelpOf(const std::string& command) {
+  if (command == "pack") return kPackHelp;
+  if (command == "list") return kListHelp;
+  if (command == "verify") return kVerifyHelp;
+  if (command == "extract") return kExtractHelp;
+  return nullptr;
+}
 
 // More threads than this would only hold more blocks in memory.
 constexpr int kMaxThreads = 256;
@@ -236,7 +246,15 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     throw UsageError(Translate("the command is missing (pack, list, verify or extract)"));
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (command == "--help" || command == "-h" || command == "help") return Help(kGeneralHelp);
+  if (command == "--version" || command == "-V")
+    return HelpRequest{"quillspan " QUILLSPAN_VERSION_TEXT "\n"};
+  if (command == "--help" || command == "-h") return Help(kGeneralHelp);
+  if (command == "help") {
+    if (rest.empty()) return Help(kGeneralHelp);
+    // "help pack" as "pack --help", the way git and cargo answer it.
+    if (rest.size() == 1 && HelpOf(rest[0])) return Help(HelpOf(rest[0]));
+    throw UsageError(Format(Translate("unknown command: %s"), rest[0]));
+  }
   if (command == "pack") return ParsePack(rest);
   if (command == "list") return ParseReader<ListOptions>(rest, kListHelp, 1);
   if (command == "verify") return ParseReader<VerifyOptions>(rest, kVerifyHelp, 1);

@@ -86,8 +86,7 @@ TEST(CommandLine, ParsesEverySubcommand) {
   const auto pack = std::get<PackOptions>(
       ParseCommandLine({"pack", "pasta", "-o", "saida.exe", "--title=Meu título", "--run",
                         "sub\\setup.exe", "--wait", "--default-folder", "Pasta", "--level", "0",
-                        "--codepage=1250", "--stub", "s.exe", "--threads", "3", "--arch",
-                        "x64"}));
+                        "--codepage=1250", "--stub", "s.exe", "--threads", "3", "--arch", "x64"}));
   EXPECT_EQ(pack.input, "pasta");
   EXPECT_EQ(pack.output, "saida.exe");
   EXPECT_EQ(pack.title, "Meu título");
@@ -104,7 +103,7 @@ TEST(CommandLine, ParsesEverySubcommand) {
       std::get<PackOptions>(ParseCommandLine({"pack", "d", "-o", "o", "--title", ""}));
   EXPECT_EQ(defaults.level, 9);
   EXPECT_EQ(defaults.codePage, 1252u);
-  EXPECT_EQ(defaults.threads, 0u);  // one per core
+  EXPECT_EQ(defaults.threads, 0u);                          // one per core
   EXPECT_EQ(defaults.architecture, StubArchitecture::X86);  // runs on every Windows
   EXPECT_FALSE(defaults.run);
   EXPECT_FALSE(defaults.wait);
@@ -122,14 +121,26 @@ TEST(CommandLine, ParsesEverySubcommand) {
     ASSERT_TRUE(std::holds_alternative<HelpRequest>(help)) << command;
     EXPECT_NE(std::get<HelpRequest>(help).text.find(std::string("quillspan ") + command),
               std::string::npos);
+    // "help COMMAND" gives the same text as "COMMAND --help".
+    const auto asked = ParseCommandLine({"help", command});
+    ASSERT_TRUE(std::holds_alternative<HelpRequest>(asked)) << command;
+    EXPECT_EQ(std::get<HelpRequest>(asked).text, std::get<HelpRequest>(help).text);
   }
   EXPECT_TRUE(std::holds_alternative<HelpRequest>(ParseCommandLine({"--help"})));
+  EXPECT_EQ(std::get<HelpRequest>(ParseCommandLine({"help"})).text,
+            std::get<HelpRequest>(ParseCommandLine({"--help"})).text);
+  for (const char* version : {"--version", "-V"}) {
+    EXPECT_EQ(std::get<HelpRequest>(ParseCommandLine({version})).text,
+              "quillspan " QUILLSPAN_VERSION_TEXT "\n");
+  }
 }
 
 TEST(CommandLine, RefusesWhatItCannotUse) {
   const std::vector<std::vector<std::string>> bad = {
       {},
       {"compress", "x"},
+      {"help", "compress"},
+      {"help", "pack", "list"},
       {"pack"},
       {"pack", "d", "--title", "t"},
       {"pack", "d", "-o", "o"},
