@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "amounts_for_people.h"
 #include "code_page.h"
 #include "commands.h"
 #include "package/dos_time.h"
@@ -13,14 +14,6 @@
 
 namespace quillspan::packer {
 namespace {
-
-std::string DateText(std::int32_t age) {
-  const DosDateTime t = UnpackDosTime(age);
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour,
-                t.minute, t.second);
-  return text;
-}
 
 void PrintLine(const std::string& line) { std::printf("%s\n", line.c_str()); }
 
@@ -97,7 +90,7 @@ int RunList(const ListOptions& o) {
       std::printf("%12s  %-19s  %s\n", Translate("<folder>"), "", folderText.c_str());
     } else {
       std::printf("%12ld  %-19s  %s%s\n", static_cast<long>(record.size),
-                  DateText(record.age).c_str(), folderText.c_str(),
+                  DateForPeople(record.age).c_str(), folderText.c_str(),
                   Shown(codePage, record.text).c_str());
     }
     return true;

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 
+#include "amounts_for_people.h"
 #include "package_json.h"
 #include "package_reading.h"
+#include "sha256.h"
 #include "text_format.h"
 #include "translation.h"
+#include "utf8_path.h"
 
 namespace quillspan::packer {
 namespace {
@@ -20,14 +23,14 @@ void PrintPackSummary(const PackSummary& s) {
   const std::size_t files = s.tree.fileCount, folders = FolderCount(s.tree);
   const auto bytesIn = static_cast<std::uint64_t>(s.tree.totalBytes);
   const auto bytesOut = static_cast<std::uint64_t>(s.bytesOut);
-  // TRANSLATORS: the package, then the counts of files and folders, then the bytes packed
-  // and the bytes of the package, each already worded as "12 files", "3 folders", "5 bytes".
+  // TRANSLATORS: the package, the counts of files and folders (already worded as "12 files",
+  // "3 folders"), the size packed and the size of the package (as "240.5 MB"), and the
+  // package's size as a share of the size packed (as "39.8 %").
   const std::string line =
-      Format(Translate("%s: %s, %s, %s in %s"), s.output,
+      Format(Translate("%s: %s, %s, %s in, %s out, %s"), s.output,
              Format(TranslatePlural("%s file", "%s files", files), files),
              Format(TranslatePlural("%s folder", "%s folders", folders), folders),
-             Format(TranslatePlural("%s byte", "%s bytes", bytesIn), bytesIn),
-             Format(TranslatePlural("%s byte", "%s bytes", bytesOut), bytesOut));
+             SizeForPeople(bytesIn), SizeForPeople(bytesOut), ShareForPeople(bytesOut, bytesIn));
   std::printf("%s\n", line.c_str());
 }
 
@@ -69,6 +72,13 @@ void PrintPackJson(const PackSummary& s, CodePage& codePage) {
   }
   json.Key("seconds");
   json.Decimal(s.seconds, 3);
+  // What a download page or a checksum file quotes; read back from the file in place.
+  json.Key("sha256");
+  if (const auto digest = FileSha256(PathFromUtf8(s.output))) {
+    json.String(*digest);
+  } else {
+    json.Null();
+  }
   json.EndObject();
   json.Finish();
 }

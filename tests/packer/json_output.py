@@ -6,6 +6,7 @@ checks that `python3 -m json.tool` accepts the documents and that they hold the 
 usage: json_output.py --packer PATH
 """
 import argparse
+import hashlib
 import json
 import os
 import subprocess
@@ -106,6 +107,10 @@ def check_pack(packed, listed, package):
         fail("pack --json ratio %r for %d of %d bytes" % (packed["ratio"], size, bytes_in))
     if not 0 <= packed["seconds"] < 600:
         fail("pack --json seconds: %r" % packed["seconds"])
+    with open(package, "rb") as written:
+        digest = hashlib.sha256(written.read()).hexdigest()
+    if packed.get("sha256") != digest:
+        fail("pack --json sha256 %r, the file's is %s" % (packed.get("sha256"), digest))
 
 
 def main():

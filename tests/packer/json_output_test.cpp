@@ -8,6 +8,7 @@
 #include "package/package_writer.h"
 #include "packer/json_writer.h"
 #include "packer_test_support.h"
+#include "packer/sha256.h"
 
 namespace quillspan::packer {
 namespace {
@@ -198,7 +199,7 @@ TEST(JsonOutput, PackDescribesWhatItWrote) {
   const auto size = static_cast<long long>(std::filesystem::file_size(temp / "p.exe"));
   char ratio[32];
   std::snprintf(ratio, sizeof ratio, "%.4f", static_cast<double>(size) / 3005.0);
-  const std::regex seconds(R"(  "seconds": \d+\.\d{3}\n)");
+  const std::regex seconds(R"(  "seconds": \d+\.\d{3},\n)");
   EXPECT_TRUE(std::regex_search(outcome.out, seconds)) << outcome.out;
   const std::string expected = R"({
   "package": )" + JsonQuoted(output) +
@@ -231,6 +232,8 @@ TEST(JsonOutput, PackDescribesWhatItWrote) {
   "bytesOut": )" + std::to_string(size) +
                                R"(,
   "ratio": )" + ratio + R"(,
+  "sha256": ")" + *FileSha256(temp / "p.exe") +
+                               R"("
 }
 )";
   EXPECT_EQ(std::regex_replace(outcome.out, seconds, ""), expected);

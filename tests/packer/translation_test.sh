@@ -47,7 +47,11 @@ for locale in pt_BR.UTF-8; do
   in_locale "$locale" verify not-a-package.exe
   expect err "o arquivo não é um pacote Quillspan" "$locale not a package"
   in_locale "$locale" pack in -o p.exe --title t
-  expect out "1 arquivo, 1 pasta, 2 bytes em" "$locale pack summary"
+  expect out "1 arquivo, 1 pasta, 2 bytes de entrada, " "$locale pack summary"
+  expect out " KB de saída, " "$locale pack summary"
+  in_locale "$locale" list p.exe
+  grep -qE '  [0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}  um.txt' out ||
+    fail "$locale list: no day/month/year date: $(cat out)"
   in_locale "$locale" verify p.exe
   expect out "ok, 1 arquivo, 1 pasta, 2 bytes" "$locale verify summary"
 done
@@ -62,6 +66,10 @@ for locale in en_US.UTF-8 C xx_YY.UTF-8; do
   [ "$status" -eq 3 ] || fail "$locale: a missing folder exited with $status"
   expect err "quillspan: the input folder \"missing\" does not exist" "$locale missing folder"
   in_locale "$locale" pack in -o p.exe --title t
-  expect out "1 file, 1 folder, 2 bytes in" "$locale pack summary"
+  expect out "1 file, 1 folder, 2 bytes in, " "$locale pack summary"
+  expect out " KB out, " "$locale pack summary"
+  in_locale "$locale" list p.exe
+  grep -qE '  [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  um.txt' out ||
+    fail "$locale list: no ISO 8601 date: $(cat out)"
 done
 echo "translation: ok"
