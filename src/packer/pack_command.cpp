@@ -13,6 +13,7 @@
 #include "folder_scan.h"
 #include "pack_summary.h"
 #include "package/format.h"
+#include "package/safe_names.h"
 #include "package_builder.h"
 #include "packer_error.h"
 #include "progress_bar.h"
@@ -51,21 +52,58 @@ std::string EncodeText(CodePage& codePage, const std::string& text, const TextRe
   return *encoded;
 }
 
-// The --run path as the catalogue spells it; it must name one of the packed files.
+// CreateProcessW, which the package starts its program with, runs Windows programs only.
+bool WindowsCanStart(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('\\', dot) != std::string::npos) return false;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension == "exe" || extension == "com";
+}
+
+// The --run path as the catalogue spells it; it must name one of the packed files, one that
+// Windows can start. "./setup.exe" is "setup.exe": "." levels name no folder.
 std::string ProgramPath(const ScannedTree& tree, CodePage& codePage, const std::string& run) {
-  std::string path = run;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
+  std::string path;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= run.size(); ++i) {
+    if (i < run.size() && run[i] != '/' && run[i] != '\\') continue;
+    const std::string level = run.substr(start, i - start);
+    if (level != ".") path += (path.empty() ? "" : "\\") + level;
+    start = i + 1;
   }
   const std::string encoded = EncodeText(codePage, path, kProgramRefusals);
   for (const ScannedFolder& folder : tree.folders) {
     for (const ScannedFile& file : folder.files) {
-      if ((folder.path.empty() ? file.name : folder.path + "\\" + file.name) == encoded) {
-        return encoded;
+      if ((folder.path.empty() ? file.name : folder.path + "\\" + file.name) != encoded) continue;
+      if (!WindowsCanStart(path)) {
+        throw UsageError(Format(
+            Translate("--run \"%s\" is no program that Windows can start: the package starts "
+                      "its program as an .exe or .com file; pack a small setup .exe that runs it"),
+            run));
       }
+      return encoded;
     }
   }
   throw InputError(Format(Translate("--run \"%s\" is not a file of the input folder"), run));
+}
+
+// The stub proposes the default folder under the user's temporary folder only when the one
+// rule for the package's folder paths takes it; anything else it passes over silently, so
+// it is refused here. Stored between backslashes, as the stub reads it.
+std::string DefaultFolderText(CodePage& codePage, const std::string& folder) {
+  std::string relative = folder;
+  while (!relative.empty() && (relative.back() == '\\' || relative.back() == '/')) {
+    relative.pop_back();
+  }
+  if (relative.empty() || !IsSafeCatalogueText<char>(relative, CatalogueText::FolderPath)) {
+    throw UsageError(
+        Format(Translate("--default-folder \"%s\" is not a plain relative folder: the package "
+                         "proposes it under the user's temporary folder, so it cannot be absolute, "
+                         "on a drive, hold \"..\" or a device name, or end in a dot or a blank"),
+               folder));
+  }
+  return EncodeText(codePage, "\\" + relative + "\\", kDefaultFolderRefusals);
 }
 
 // The package must not be written into the folder being packed: it would pack itself,
@@ -112,21 +150,19 @@ int RunPack(const PackOptions& o) {
   const std::filesystem::path output = PathFromUtf8(o.output);
   CodePage codePage(o.codePage);
 
+  // The texts are judged before the folder is read: a refusal costs no scan.
+  PackageTexts texts;
+  texts.title = EncodeText(codePage, o.title, kTitleRefusals);
+  texts.wait = o.wait;
+  if (o.defaultFolder) texts.defaultFolder = DefaultFolderText(codePage, *o.defaultFolder);
+
   const ScannedTree tree = ScanFolder(input, codePage);
   CheckOutputOutsideInput(input, output);
   std::error_code error;
   if (std::filesystem::is_directory(output, error)) {
     throw OutputError(Format(Translate("the output \"%s\" is a folder"), o.output));
   }
-
-  PackageTexts texts;
-  texts.title = EncodeText(codePage, o.title, kTitleRefusals);
   if (o.run) texts.program = ProgramPath(tree, codePage, *o.run);
-  texts.wait = o.wait;
-  if (o.defaultFolder) {
-    texts.defaultFolder =
-        EncodeText(codePage, "\\" + *o.defaultFolder + "\\", kDefaultFolderRefusals);
-  }
   const std::string stub =
       ApplyPublisherResources(ReadStub(o), {o.icon, o.productName, o.productVersion, o.company});
 

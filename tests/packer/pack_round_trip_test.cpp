@@ -58,9 +58,11 @@ struct Sample {
 
 std::vector<std::string> PackArgs(const std::filesystem::path& input,
                                   const std::filesystem::path& out) {
-  return {"pack",    Utf8FromPath(input),   "-o",    Utf8FromPath(out),
-          "--title", "Instalação do Quill", "--run", "sub\\setup.exe",
-          "--wait",  "--default-folder",    "Quill"};
+  // "./" names no folder, and a default folder may end in its separator: the package
+  // stores "sub\\setup.exe" and "\\Quill\\" all the same.
+  return {"pack",    Utf8FromPath(input),   "-o",     Utf8FromPath(out),
+          "--title", "Instalação do Quill", "--run",  "./sub/setup.exe",
+          "--wait",  "--default-folder",    "Quill\\"};
 }
 
 TEST(PackRoundTrip, PackageReadsBackAsTheFolder) {
@@ -234,7 +236,8 @@ TEST(PackRoundTrip, StubOptionAndLevelsAreHonoured) {
 unsigned PeMachine(std::string_view image) {
   const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(image[at]); };
   if (image.size() < 0x40 || !image.starts_with("MZ")) return 0;
-  const std::size_t pe = byte(0x3c) | byte(0x3d) << 8 | byte(0x3e) << 16 | std::size_t(byte(0x3f)) << 24;
+  const std::size_t pe =
+      byte(0x3c) | byte(0x3d) << 8 | byte(0x3e) << 16 | std::size_t(byte(0x3f)) << 24;
   if (pe > image.size() - 6 || image.substr(pe, 4) != std::string_view("PE\0\0", 4)) return 0;
   return byte(pe + 4) | byte(pe + 5) << 8;
 }
