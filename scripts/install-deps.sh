@@ -140,9 +140,11 @@ install_qemu() {
     installed qemu-user && [[ $(dpkg-query -W -f='${Version}' qemu-user) == *bpo* ]] && return
     if ! grep -rqs bookworm-backports /etc/apt/sources.list /etc/apt/sources.list.d/; then
       local mirror
-      mirror=$(sed -n 's/^URIs: *\([^ ]*debian\)\/\?$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
+      # The release's own mirror, from either style of apt source (either may be absent).
+      mirror=$(sed -n 's/^URIs: *\([^ ]*debian\)\/\?$/\1/p' /etc/apt/sources.list.d/*.sources \
+        2>/dev/null | head -n 1 || true)
       [ -n "$mirror" ] || mirror=$(awk '$1 == "deb" && $2 ~ /debian\/?$/ { print $2; exit }' \
-        /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null)
+        /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true)
       echo "deb ${mirror:-http://deb.debian.org/debian} bookworm-backports main" \
         >/etc/apt/sources.list.d/bookworm-backports.list
       updated=
