@@ -18,12 +18,17 @@ JOBS ?= $(shell nproc)
 # The stub travels inside every package: its size is a feature, checked on every build.
 # 160 KiB, the size the stub must stay within: it is about 158 KB since it is linked with
 # link-time optimisation in one partition (CMakeLists.txt), over the runtime trims
-# (lean_runtime.cpp, lean_zlib.cpp); its resources (icon, version, manifest) take 2 KB.
+# (src/stub/lean_runtime.cpp, lean_zlib.cpp); its resources (icon, version, manifest) take
+# 2 KB.
 STUB_BUDGET := 163840
 # The x86 stub, with 8 KB of room: larger than the x64 one, because its DWARF-2 unwinder and
 # unwind tables (.eh_frame) are in the image, where x64 has the system's unwinder and the
 # smaller .pdata and .xdata.
 STUB32_BUDGET := 196608
+# The budgets hold for the toolchain they were measured on, Debian 12's MinGW-w64 (GCC 12):
+# there a stub past its budget fails the build. Another GCC brings other libraries and code
+# (the README gives the sizes on each), so there the build warns and goes on.
+BUDGET_GCC := 12
 
 .PHONY: deps build package run test bench bench-quick fuzz fuzz-build screenshots clean
 
@@ -38,9 +43,13 @@ MINGW32 := -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/mingw-w64-i686.cmake
 STUB_ONLY := -DQUILLSPAN_MINGW_THREADS=win32 -DQUILLSPAN_STUB_ONLY=ON -DCMAKE_BUILD_TYPE=MinSizeRel
 CONFIGURE := ./scripts/configure-tree.sh
 
-# The size check of one stub: $(call check-size,NAME,FILE,BUDGET).
-check-size = size=$$(stat -c %s $(2)); echo "$(1): $$size bytes (budget $(3))"; \
-  if [ $$size -gt $(3) ]; then echo "the $(1) is over its budget" >&2; exit 1; fi
+# The size check of one stub: $(call check-size,NAME,FILE,BUDGET,COMPILER).
+check-size = size=$$(stat -c %s $(2)); gcc=$$($(4) -dumpversion); gcc=$${gcc%%[.-]*}; \
+  echo "$(1): $$size bytes (budget $(3), for GCC $(BUDGET_GCC); built with GCC $$gcc)"; \
+  if [ $$size -gt $(3) ]; then \
+    if [ "$$gcc" = $(BUDGET_GCC) ]; then echo "the $(1) is over its budget" >&2; exit 1; fi; \
+    echo "warning: the $(1) is over its budget, which fails the build with GCC $(BUDGET_GCC) only" >&2; \
+  fi
 
 build: deps
 	$(CONFIGURE) $(BUILD)/stub $(MINGW) $(STUB_ONLY)
@@ -57,8 +66,8 @@ build: deps
 	# The packers in build/bin/ find their translations in build/share/locale/.
 	rm -rf $(BUILD)/share/locale && mkdir -p $(BUILD)/share
 	cp -r $(BUILD)/native/share/locale $(BUILD)/share/
-	@$(call check-size,stub,$(STUB),$(STUB_BUDGET))
-	@$(call check-size,x86 stub,$(STUB32),$(STUB32_BUDGET))
+	@$(call check-size,stub,$(STUB),$(STUB_BUDGET),x86_64-w64-mingw32-g++-win32)
+	@$(call check-size,x86 stub,$(STUB32),$(STUB32_BUDGET),i686-w64-mingw32-g++-win32)
 
 # CPack makes each tree's package from its install rules (cmake/packaging.cmake); the
 # staging stays in the tree, the packages land in one folder, made afresh.

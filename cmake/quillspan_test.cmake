@@ -6,7 +6,7 @@ function(quillspan_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(WIN32)
-    set(resources ${PROJECT_SOURCE_DIR}/src/ui/resources)
+    set(resources ${PROJECT_SOURCE_DIR}/src/stub/resources)
     target_sources(${name} PRIVATE ${resources}/test.rc)
     set_source_files_properties(${resources}/test.rc PROPERTIES
       OBJECT_DEPENDS ${QUILLSPAN_RESOURCE_DIR}/stub.manifest)

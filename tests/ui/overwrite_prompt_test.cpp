@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/modal_driver.h"
 #include "test_folder.h"
 #include "win/controls.h"
@@ -190,10 +192,12 @@ TEST_F(OverwritePromptTest, WidensForTheLongerLineButNeverNarrows) {
   const std::wstring longOld = deep + L"arquivo de nome comprido.txt";
   test::WriteFileBytes(longOld, "x");
   const std::wstring longName(90, L'n');
+  // The rule, not one figure: the widths come from this font's own measurement of the two
+  // lines, as the window takes them (another Wine picks another font).
   const struct {
     std::wstring oldPath, newName;
-    int line;  // which line decides the width: 0 none, 1 old, 2 new
-  } cases[] = {{existing, L"a.txt", 0}, {longOld, L"a.txt", 1}, {existing, longName, 2}};
+    bool widens;
+  } cases[] = {{existing, L"a.txt", false}, {longOld, L"a.txt", true}, {existing, longName, true}};
   for (const auto& c : cases) {
     int choice = 0;
     OverwritePrompt prompt(choice);
@@ -201,22 +205,21 @@ TEST_F(OverwritePromptTest, WidensForTheLongerLineButNeverNarrows) {
     const int designedWidth = prompt.OuterWidth();
     prompt.OldPath = c.oldPath;
     prompt.NewName = c.newName;
-    int width = 0, lineWidth = 0;
+    int width = 0, longerLine = 0;
     TimerSteps step([&] {
       width = prompt.OuterWidth();
-      if (c.line) {
-        HWND label = prompt.Control(c.line == 1 ? OverwritePrompt::kOldFileLine
-                                                : OverwritePrompt::kNewFileLine);
-        lineWidth = win::MeasureText(label, TextOf(label)).cx;
+      for (int id : {OverwritePrompt::kOldFileLine, OverwritePrompt::kNewFileLine}) {
+        HWND label = prompt.Control(id);
+        longerLine = std::max<int>(longerLine, win::MeasureText(label, TextOf(label)).cx);
       }
       Press(prompt.Control(OverwritePrompt::kConfirmButton));
       return true;
     });
     prompt.ShowModal();
-    if (c.line == 0) {
-      EXPECT_EQ(width, designedWidth);
-    } else {
-      EXPECT_EQ(width, lineWidth + 75) << c.line;
+    // The longer line with the window's margins (75 pixels) fits; never narrower than designed.
+    EXPECT_EQ(width, std::max(designedWidth, longerLine + 75)) << c.newName;
+    if (c.widens) {
+      EXPECT_GT(width, designedWidth) << c.newName;
       RECT r;
       GetWindowRect(prompt.Handle(), &r);
       EXPECT_NEAR((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);

@@ -15,13 +15,16 @@
 // Each thread's count of exceptions in flight lives in a Win32 TLS slot: libstdc++ keeps it
 // in emulated TLS (1.5 KB with its thread-exit hooks). A thread's 16 bytes stay allocated
 // when it ends; the stub makes a handful of threads in its life.
-#include <unwind.h>
+//
+// The allocator and the globals copy libsupc++'s private layout (exception_layout.h); the
+// test exception_layout_probe holds it against each stub toolchain's libsupc++.
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "exception_layout.h"
 #include "package/errors.h"
 
 namespace std {
@@ -47,26 +50,9 @@ void __verbose_terminate_handler() { ExitProcess(3); }
 }  // namespace __gnu_cxx
 
 namespace {
-// The sizes of libsupc++'s __cxa_refcounted_exception and __cxa_dependent_exception for
-// GCC 12 (its unwind-cxx.h; read off __cxa_allocate_exception and
-// __cxa_allocate_dependent_exception in each target's libsupc++.a), which precede the
-// thrown object: ten pointer-sized fields and the unwinder's header (16-byte aligned), the
-// former behind a reference count padded to 16 bytes. The end-to-end tests take each stub
-// through its error paths (the x86 one where the machine runs 32-bit programs), which would
-// fail at once if these were wrong.
-#if defined(__x86_64__)
-// SEH unwinding: the unwinder's header holds six private words.
-static_assert(sizeof(void*) == 8 && sizeof(_Unwind_Exception) == 64);
-constexpr std::size_t kExceptionHeader = 0xa0;
-constexpr std::size_t kDependentException = 0x90;
-#elif defined(__i386__)
-// DWARF-2 unwinding (Debian's i686 MinGW-w64): two private words, padded to 32 bytes.
-static_assert(sizeof(void*) == 4 && sizeof(_Unwind_Exception) == 32);
-constexpr std::size_t kExceptionHeader = 0x60;
-constexpr std::size_t kDependentException = 0x50;
-#else
-#error "measure libsupc++'s exception header sizes for this target"
-#endif
+using quillspan::stub::ExceptionGlobals;
+using quillspan::stub::kDependentException;
+using quillspan::stub::kExceptionHeader;
 
 void* ZeroedBlock(std::size_t size, std::size_t zeroed) noexcept {
   void* block = std::malloc(size);
@@ -91,12 +77,6 @@ void __cxa_free_dependent_exception(void* dependent) noexcept { std::free(depend
 }
 
 namespace {
-// libsupc++'s __cxa_eh_globals.
-struct ExceptionGlobals {
-  void* caughtExceptions;
-  unsigned int uncaughtExceptions;
-};
-
 // Taken on first use, which may come from any thread, even before main.
 DWORD GlobalsSlot() noexcept {
   static volatile LONG slotPlusOne;
@@ -116,8 +96,8 @@ ExceptionGlobals* __cxa_get_globals() noexcept {
   const DWORD slot = GlobalsSlot();
   auto* globals = static_cast<ExceptionGlobals*>(TlsGetValue(slot));
   if (!globals) {
-    globals = static_cast<ExceptionGlobals*>(ZeroedBlock(sizeof(ExceptionGlobals),
-                                                         sizeof(ExceptionGlobals)));
+    globals = static_cast<ExceptionGlobals*>(
+        ZeroedBlock(sizeof(ExceptionGlobals), sizeof(ExceptionGlobals)));
     TlsSetValue(slot, globals);
   }
   return globals;

@@ -1,4 +1,4 @@
-#include "ui/lean_zlib.h"
+#include "stub/lean_zlib.h"
 
 #include <gtest/gtest.h>
 
