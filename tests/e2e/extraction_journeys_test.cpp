@@ -293,7 +293,7 @@ TEST_F(ExtractionJourney, CancelProcessAtThePromptStopsTheRun) {
 
 TEST_F(ExtractionJourney, AFailedFileIsReportedAndTheRunGoesOnWithoutSuccess) {
   const std::wstring package =
-      PackTree({{L"a.txt", "a"}, {L"b.txt", "b"}, {L"c.txt", "c"}}, Options(L"a.txt"));
+      PackTree({{L"a.exe", "a"}, {L"b.txt", "b"}, {L"c.txt", "c"}}, Options(L"a.exe"));
   const std::wstring destination = temp / L"destino";
   // A folder where a file should go: no prompt, the write fails.
   MakeTree(destination, {{L"b.txt\\dentro.txt", "x"}});
@@ -307,7 +307,7 @@ TEST_F(ExtractionJourney, AFailedFileIsReportedAndTheRunGoesOnWithoutSuccess) {
   ASSERT_TRUE(WaitForIdle(run));
   EXPECT_TRUE(run.NoMessageBoxFor(500));
   EXPECT_TRUE(run.Running());
-  ExpectContent(destination + L"\\a.txt", "a");
+  ExpectContent(destination + L"\\a.exe", "a");
   ExpectContent(destination + L"\\c.txt", "c");
   Click(run.Main(), MainWindow::kCancelButton);
   EXPECT_TRUE(run.WaitForExit());
