@@ -12,6 +12,7 @@
 #include "packer/file_source.h"
 #include "packer/file_time.h"
 #include "packer_test_support.h"
+#include "pe/pe_image.h"
 
 namespace quillspan::packer {
 namespace {
@@ -234,9 +235,18 @@ TEST(PackRoundTrip, StubOptionAndLevelsAreHonoured) {
 unsigned PeMachine(std::string_view image) {
   const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(image[at]); };
   if (image.size() < 0x40 || !image.starts_with("MZ")) return 0;
-  const std::size_t pe = byte(0x3c) | byte(0x3d) << 8 | byte(0x3e) << 16 | std::size_t(byte(0x3f)) << 24;
+  const std::size_t pe =
+      byte(0x3c) | byte(0x3d) << 8 | byte(0x3e) << 16 | std::size_t(byte(0x3f)) << 24;
   if (pe > image.size() - 6 || image.substr(pe, 4) != std::string_view("PE\0\0", 4)) return 0;
   return byte(pe + 4) | byte(pe + 5) << 8;
+}
+
+// A built-in stub as it goes into a package: with its checksum 0, since a sum over the stub
+// alone would be wrong once the package follows it.
+std::string AsPacked(std::string stub) {
+  pe::PeImage image(std::move(stub));
+  image.ClearChecksum();
+  return image.Bytes();
 }
 
 // --arch picks the built-in stub, x86 when it is not given (it runs on every Windows);
@@ -256,9 +266,9 @@ TEST(PackRoundTrip, ArchitectureChoosesTheBuiltInStub) {
     std::vector<std::string> options;
     std::string stub;
   } cases[] = {
-      {{}, x86},
-      {{"--arch", "x86"}, x86},
-      {{"--arch=x64"}, x64},
+      {{}, AsPacked(x86)},
+      {{"--arch", "x86"}, AsPacked(x86)},
+      {{"--arch=x64"}, AsPacked(x64)},
       {{"--arch", "x64", "--stub", temp.Text("stub.bin")}, "MZ-outro-extrator"},
   };
   for (const auto& c : cases) {
