@@ -88,7 +88,7 @@ TEST(PackRoundTrip, PackageReadsBackAsTheFolder) {
   ASSERT_TRUE(ReadCatalogueRecords(source, h, c, {}));
   EXPECT_EQ(source.Position(), h.DataStart);
   // Root files first, then each folder before its sub-folders, everything by name.
-  EXPECT_EQ(c.Folders, (std::vector<std::string>{"", "sub\\", "sub\\deep\\", "vazia\\"}));
+  EXPECT_EQ(c.Folders, (std::vector<std::string>{"", "sub", "sub\\deep", "vazia"}));
   ASSERT_EQ(c.Files.size(), 4u);
   ASSERT_EQ(c.Files[0].Count(), 3u);
   EXPECT_EQ(c.Files[0].EntryName(0), "a\xE7\xE3o.txt");
