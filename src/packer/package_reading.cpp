@@ -30,7 +30,13 @@ std::unique_ptr<OpenedPackage> OpenPackageHeader(const std::filesystem::path& pa
 
 std::unique_ptr<OpenedPackage> OpenPackage(const std::filesystem::path& path) {
   auto package = OpenPackageHeader(path);
-  ReadCatalogueRecords(package->source, package->header, package->catalogue, {});
+  // A record of the root again names it twice, whatever the code page: refused as it is
+  // read, so that a catalogue of nothing but such records takes no memory.
+  ReadCatalogueRecords(
+      package->source, package->header, package->catalogue, [](const std::string& path) {
+        if (path.find_first_not_of("\\/") != std::string::npos) return true;
+        throw DamagedPackageError(Format(Translate("the catalogue names \"%s\" twice"), "\\"));
+      });
   package->catalogueEnd = package->source.Position();
   return package;
 }
@@ -43,11 +49,12 @@ namespace {
 
 // A name the extraction makes: a folder a record names, a folder above one (made with it),
 // or a file; kept as its folder's number and the file's number or the folder's prefix
-// length, so that the check costs 16 bytes a name whatever the names' lengths.
+// length, so that the check costs 12 bytes a name whatever the names' lengths (equal
+// hashes are compared by their names, so a short hash only costs a few comparisons).
 enum class MadeKind : std::uint8_t { Folder, FolderAbove, File };
 
 struct Made {
-  std::uint64_t hash;  // of the name's case key
+  std::uint32_t hash;  // of the name's case key
   std::uint32_t folder;
   std::uint32_t detail : 30;  // file number, or a FolderAbove's length
   std::uint32_t kind : 2;
@@ -60,6 +67,7 @@ class NameCheck {
 
   void Run() {
     std::vector<Made> made;
+    made.reserve(Count());
     for (std::size_t folder = 0; folder < catalogue_.Folders.size(); ++folder) {
       const std::string path = FolderPath(folder);
       Add(made, path, folder, MadeKind::Folder, 0);
@@ -87,6 +95,18 @@ class NameCheck {
   }
 
  private:
+  // At least as many names as the check makes: reserved at once, the list does not grow
+  // to twice its size.
+  std::size_t Count() const {
+    std::size_t count = 0;
+    for (const std::string& folder : catalogue_.Folders) {
+      count += 1 + static_cast<std::size_t>(std::count(folder.begin(), folder.end(), '\\')) +
+               static_cast<std::size_t>(std::count(folder.begin(), folder.end(), '/'));
+    }
+    for (const FileList& files : catalogue_.Files) count += files.Count();
+    return count;
+  }
+
   // Decoded (checked before), '/' taken as '\' as Windows does, without a trailing one.
   std::string FolderPath(std::size_t folder) {
     std::string path = *codePage_.Decode(catalogue_.Folders[folder]);
@@ -113,8 +133,9 @@ class NameCheck {
 
   static void Add(std::vector<Made>& made, const std::string& path, std::size_t folder,
                   MadeKind kind, std::size_t detail) {
-    made.push_back({std::hash<std::string>{}(CaseKey(path)), static_cast<std::uint32_t>(folder),
-                    static_cast<std::uint32_t>(detail), static_cast<std::uint32_t>(kind)});
+    made.push_back({static_cast<std::uint32_t>(std::hash<std::string>{}(CaseKey(path))),
+                    static_cast<std::uint32_t>(folder), static_cast<std::uint32_t>(detail),
+                    static_cast<std::uint32_t>(kind)});
   }
 
   // Two names of one hash: the same name for Windows, or a collision of the hash.
