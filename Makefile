@@ -3,7 +3,7 @@
 # make bench  builds and runs every benchmark (bench/; about 20 minutes): figures, baselines,
 #             ratios and targets, also in build/bench/results.json. QUICK=1: a smoke run.
 # make bench-quick  the same on a small corpus with two rounds (a minute or two).
-# make fuzz   runs the package readers' fuzzer for ten minutes (make test runs it for one).
+# make fuzz   runs each fuzzer (packages, src/pe/, .mo) for ten minutes (make test: one).
 # make screenshots  runs the end-to-end journeys that photograph the stub's windows and puts
 #             the pictures into docs/screenshots/ (the README shows the main window).
 # make build  builds without running anything: build/bin/quillspan, build/bin/quillspan-stub.exe
@@ -86,19 +86,20 @@ test: build fuzz-build package
 	./tests/build/windows_zip_is_self_contained.sh $(PACKAGES)/quillspan-*-windows-x64.zip
 	QUILLSPAN_OWN_XVFB=1 ./scripts/with-xvfb.sh \
 	  ctest --test-dir $(BUILD)/win --output-on-failure -j $(JOBS)
-	./fuzz/run-fuzzer.sh $(FUZZER) $(BUILD)/bin/quillspan 60
+	for f in $(FUZZERS); do ./fuzz/run-fuzzer.sh $(BUILD)/fuzz/bin/$$f $(BUILD)/bin/quillspan 60 || exit 1; done
 
-# The package readers under libFuzzer with AddressSanitizer and UBSan (clang's own tree).
-# `make test` runs it for a minute; `make fuzz` for FUZZ_SECONDS (default ten minutes).
-FUZZER := $(BUILD)/fuzz/bin/package_reader_fuzzer
+# The package readers, src/pe/ and the .mo reader under libFuzzer with AddressSanitizer and
+# UBSan (clang's own tree). `make test` runs each for a minute; `make fuzz` for FUZZ_SECONDS
+# (default ten minutes) each.
+FUZZERS := package_reader_fuzzer pe_image_fuzzer mo_catalogue_fuzzer
 FUZZ_SECONDS ?= 600
 fuzz-build: build
 	$(CONFIGURE) $(BUILD)/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo $(STUBS)
-	cmake --build $(BUILD)/fuzz -j $(JOBS) --target package_reader_fuzzer
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target $(FUZZERS)
 
 fuzz: fuzz-build
-	./fuzz/run-fuzzer.sh $(FUZZER) $(BUILD)/bin/quillspan $(FUZZ_SECONDS)
+	for f in $(FUZZERS); do ./fuzz/run-fuzzer.sh $(BUILD)/fuzz/bin/$$f $(BUILD)/bin/quillspan $(FUZZ_SECONDS) || exit 1; done
 
 # The benchmarks' native baseline has a tree of its own: the project's native tree leaves
 # bench/ out. Timed figures never run in `make test`.

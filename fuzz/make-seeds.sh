@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# make-seeds.sh QUILLSPAN SEED-DIR: real packages for the fuzzer to start from, packed by
-# the build's own packer. Each carries a tiny stand-in for the stub, so that the fuzzer's
-# inputs are mostly package: header, catalogue, payload and trailer.
+# make-seeds.sh KIND QUILLSPAN SEED-DIR: real inputs for a fuzzer to start from, made by the
+# build's own packer or taken from the build.
+#   package  packages: most behind a tiny stand-in for the stub, so that the inputs are
+#            mostly package; one behind a small PE, and that one signed too
+#   pe       each built stub with the built icon in front (pe_image_fuzzer's input)
+#   mo       the built catalogues, and a few plural rules
 set -euo pipefail
-quillspan=$1
-seeds=$2
+kind=$1
+quillspan=$2
+seeds=$3
+build=$(cd "$(dirname "$quillspan")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$seeds"
-
-printf 'MZ' > "$work/stub"
-head -c 62 /dev/zero >> "$work/stub"
 
 make_tree() {
   local root=$work/$1
@@ -33,10 +35,77 @@ make_tree() {
   esac
 }
 
-for tree in empty one-file nested sizes; do
-  make_tree "$tree"
-  "$quillspan" pack "$work/$tree" -o "$seeds/$tree.pkg" --title "Semente $tree" \
-    --stub "$work/stub" >/dev/null
-done
-"$quillspan" pack "$work/nested" -o "$seeds/nested-run.pkg" --title "Com programa" \
-  --run setup.exe --wait --default-folder Destino --stub "$work/stub" >/dev/null
+# A PE32+ of headers and one section, about 1 KB: enough for the readers that look at
+# the image in front of a package (its sections' end, its security directory).
+small_pe() {
+  python3 - "$1" <<'PY'
+import struct, sys
+image = bytearray(0x600)
+image[0:2] = b"MZ"
+struct.pack_into("<I", image, 0x3C, 0x80)
+image[0x80:0x84] = b"PE\0\0"
+struct.pack_into("<HHIIIHH", image, 0x84, 0x8664, 1, 0, 0, 0, 240, 0x22)
+opt = 0x98
+struct.pack_into("<H", image, opt, 0x20B)
+struct.pack_into("<II", image, opt + 32, 0x1000, 0x200)
+struct.pack_into("<HH", image, opt + 48, 6, 0)
+struct.pack_into("<III", image, opt + 56, 0x2000, 0x400, 0)
+struct.pack_into("<H", image, opt + 68, 2)
+struct.pack_into("<I", image, opt + 108, 16)
+section = opt + 240
+image[section:section + 8] = b".text\0\0\0"
+struct.pack_into("<IIII", image, section + 8, 0x10, 0x1000, 0x200, 0x400)
+struct.pack_into("<I", image, section + 36, 0x60000020)
+image[0x400] = 0xC3
+open(sys.argv[1], "wb").write(image)
+PY
+}
+
+package_seeds() {
+  printf 'MZ' > "$work/stub"
+  head -c 62 /dev/zero >> "$work/stub"
+  for tree in empty one-file nested sizes; do
+    make_tree "$tree"
+    "$quillspan" pack "$work/$tree" -o "$seeds/$tree.pkg" --title "Semente $tree" \
+      --stub "$work/stub" >/dev/null
+  done
+  "$quillspan" pack "$work/nested" -o "$seeds/nested-run.pkg" --title "Com programa" \
+    --run setup.exe --wait --default-folder Destino --stub "$work/stub" >/dev/null
+
+  small_pe "$work/small.exe"
+  "$quillspan" pack "$work/nested" -o "$seeds/behind-pe.exe" --title "Atrás de um PE" \
+    --stub "$work/small.exe" >/dev/null
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" \
+    -days 1 -subj "/CN=Quillspan fuzz seed" 2>/dev/null
+  osslsigncode sign -certs "$work/cert.pem" -key "$work/key.pem" -in "$seeds/behind-pe.exe" \
+    -out "$seeds/signed.exe" >/dev/null
+}
+
+# The icon's length in 16 bits, the icon, the image.
+pe_seeds() {
+  local icon=$build/stub/resources/quillspan.ico
+  small_pe "$work/small.exe"
+  for stub in "$build/bin/quillspan-stub.exe" "$build/bin/quillspan-stub-x86.exe" \
+    "$work/small.exe"; do
+    python3 - "$icon" "$stub" "$seeds/$(basename "$stub").seed" <<'PY'
+import struct, sys
+icon = open(sys.argv[1], "rb").read()
+stub = open(sys.argv[2], "rb").read()
+assert len(icon) < 0x10000
+open(sys.argv[3], "wb").write(struct.pack("<H", len(icon)) + icon + stub)
+PY
+  done
+}
+
+mo_seeds() {
+  for mo in "$build"/share/locale/*/LC_MESSAGES/*.mo; do
+    cp "$mo" "$seeds/$(basename "$(dirname "$(dirname "$mo")")").mo"
+  done
+  printf 'n != 1' > "$seeds/rule-two"
+  printf '(n==1 ? 0 : n%%10>=2 && n%%10<=4 && (n%%100<10 || n%%100>=20) ? 1 : 2)' \
+    > "$seeds/rule-three"
+  printf 'n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%%100>=3 && n%%100<=10 ? 3 : n%%100>=11 ? 4 : 5' \
+    > "$seeds/rule-six"
+}
+
+"${kind}_seeds"

@@ -8,6 +8,7 @@
 #include "package/catalogue.h"
 #include "package/errors.h"
 #include "package/format.h"
+#include "package/package_recognition.h"
 #include "package/payload_walk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     walk.CheckEnd();
   } catch (const PackageError&) {
+    // What list, verify and extract then ask, to tell a damaged package from another file.
+    try {
+      CarriesPackageHeader(source);
+    } catch (const ReadError&) {
+    }
   } catch (const ReadError&) {
   }
   return 0;

@@ -2,7 +2,6 @@
 
 #include "errors.h"
 #include "format.h"
-#include "path_text.h"
 #include "record_reader.h"
 
 namespace quillspan {
@@ -91,7 +90,9 @@ bool ReadCatalogueRecords(ByteSource& source, const PackageHeader& header, Catal
       catalogue.Files.back().AddEntry(record.text, record.size, record.age);
       return true;
     }
-    catalogue.Folders.push_back(JoinPath<char>(record.text, {}));
+    // As stored: a reader decodes the text before it adds a separator, since in a
+    // double-byte code page its last byte may be a lead byte that a backslash would complete.
+    catalogue.Folders.push_back(record.text);
     if (onFolder && !onFolder(record.text)) return false;
     catalogue.Files.emplace_back();
     return true;

@@ -32,7 +32,8 @@ class FileList {
 };
 
 // Two parallel lists indexed by folder number; folder 0 is the destination root.
-// Folders texts are relative and end in one backslash (the root's is empty).
+// Folders texts are relative, in the package's code page, as the records store them (the
+// root's is empty): decode one first, then give it its separator (JoinPath).
 struct Catalogue {
   std::vector<std::string> Folders;
   std::vector<FileList> Files;

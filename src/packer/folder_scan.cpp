@@ -1,12 +1,12 @@
 #include "folder_scan.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <system_error>
 
 #include "case_key.h"
 #include "file_time.h"
+#include "input_file.h"
 #include "link_check.h"
 #include "package/format.h"
 #include "package/safe_names.h"
@@ -121,13 +121,12 @@ class Scanner {
     f.name = Encode(e.name, shown);
     f.shownPath = shown;
     f.source = e.path;
-    std::error_code error;
-    const auto size = std::filesystem::file_size(e.path, error);
-    // Find unreadable files now, before anything is written.
-    if (error || !std::ifstream(e.path, std::ios::binary)) {
-      throw InputError(Format(Translate("the file \"%s\" cannot be read"), shown));
-    }
-    f.size = static_cast<std::int64_t>(size);
+    // Find unreadable files now, before anything is written; what is seen of the file here
+    // is what the packing checks again when it opens it.
+    const auto file = InputFile::Open(e.path);
+    if (!file) throw InputError(Format(Translate("the file \"%s\" cannot be read"), shown));
+    f.identity = file->Identity();
+    f.size = f.identity.size;
     f.age = DosTimeOfFile(e.path);
     tree_.totalBytes += f.size;
     ++tree_.fileCount;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "code_page.h"
+#include "input_file.h"
 
 namespace quillspan::packer {
 
@@ -13,6 +14,7 @@ struct ScannedFile {
   std::string name;       // in the package's code page
   std::string shownPath;  // relative, UTF-8, '/'-separated: for messages
   std::filesystem::path source;
+  FileIdentity identity;  // as the scan opened it
   std::int64_t size = 0;
   std::int32_t age = 0;  // local MS-DOS time
 };

@@ -86,7 +86,7 @@ int RunList(const ListOptions& o) {
   std::string folderText;  // the root's is empty
   WalkCatalogueRecords(package->source, h, [&](const CatalogueRecord& record) {
     if (record.tag == kFolderRecord) {
-      folderText = Shown(codePage, JoinPath<char>(record.text, {}));
+      folderText = ShownFolder(codePage, record.text);
       std::printf("%12s  %-19s  %s\n", Translate("<folder>"), "", folderText.c_str());
     } else {
       std::printf("%12ld  %-19s  %s%s\n", static_cast<long>(record.size),

@@ -6,6 +6,7 @@
 // the forms one after another, NUL-separated; a context is "context\4original".
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,9 +18,10 @@ namespace quillspan::packer {
 
 class MoCatalogue {
  public:
-  // Nothing when the file is missing or is no well-formed catalogue.
+  // Nothing when the file is missing or is no well-formed catalogue: a string outside the
+  // file or without its NUL, a plural rule that does not parse.
   static std::optional<MoCatalogue> Load(const std::filesystem::path& path);
-  static std::optional<MoCatalogue> FromBytes(std::string_view bytes);
+  static std::optional<MoCatalogue> FromBytes(std::string bytes);
 
   // The translation of original, or nullptr when the catalogue has none.
   const char* Find(std::string_view original) const;
@@ -28,7 +30,9 @@ class MoCatalogue {
 
  private:
   MoCatalogue() = default;
-  std::unordered_map<std::string, std::string> translations_;  // keyed by the first original
+  std::unique_ptr<const std::string> bytes_;  // the file: stays put when the catalogue moves
+  // Views into bytes_, keyed by the first original.
+  std::unordered_map<std::string_view, std::string_view> translations_;
   std::optional<PluralRule> plural_;
 };
 

@@ -1,8 +1,8 @@
 #include "package_builder.h"
 
-#include <fstream>
 #include <vector>
 
+#include "input_file.h"
 #include "package/format.h"
 #include "packer_error.h"
 #include "parallel_deflater.h"
@@ -15,30 +15,34 @@ namespace {
 
 constexpr std::size_t kReadSize = 1 << 18;
 
+[[noreturn]] void Changed(const ScannedFile& file) {
+  throw InputError(
+      Format(Translate("the file \"%s\" changed while it was being packed"), file.shownPath));
+}
+
 void DeflateFile(const ScannedFile& file, ParallelDeflater& deflater,
                  const std::function<void(std::int64_t)>& onBodyBytes) {
-  std::ifstream in(file.source, std::ios::binary);
-  if (!in) throw InputError(Format(Translate("the file \"%s\" cannot be read"), file.shownPath));
+  // Opened once, link not followed, and it must be the very file the scan saw, of the size
+  // the catalogue already holds: one swapped in since (by a link to something else, say)
+  // is never packed under its name.
+  auto in = InputFile::Open(file.source);
+  if (!in || in->Identity() != file.identity) Changed(file);
   std::vector<char> buffer(kReadSize);
   std::int64_t total = 0;
   for (;;) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    const auto got = static_cast<std::size_t>(in.gcount());
-    if (in.bad()) {
+    const auto got = in->Read(buffer.data(), buffer.size());
+    if (!got) {
       throw InputError(Format(Translate("the file \"%s\" cannot be read"), file.shownPath));
     }
-    if (got == 0) break;
-    total += static_cast<std::int64_t>(got);
+    if (*got == 0) break;
+    total += static_cast<std::int64_t>(*got);
     // The catalogue already holds the size; a body of any other length would shift
     // every body after it.
     if (total > file.size) break;
-    deflater.Write(buffer.data(), got);
-    if (onBodyBytes) onBodyBytes(static_cast<std::int64_t>(got));
+    deflater.Write(buffer.data(), *got);
+    if (onBodyBytes) onBodyBytes(static_cast<std::int64_t>(*got));
   }
-  if (total != file.size) {
-    throw InputError(
-        Format(Translate("the file \"%s\" changed while it was being packed"), file.shownPath));
-  }
+  if (total != file.size) Changed(file);
 }
 
 }  // namespace

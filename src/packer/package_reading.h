@@ -34,6 +34,13 @@ std::string Shown(CodePage& codePage, const std::string& text);
 // destination: "..", an absolute path, a drive, a colon, separators in file names. The
 // texts are decoded first, so that no byte of a double-byte character passes for a
 // backslash.
+// Then the names must be distinct (CheckCatalogueNamesAreDistinct).
 void CheckCatalogueIsSafe(const Catalogue& catalogue, CodePage& codePage);
+
+// Refuses (DamagedPackageError), before anything is extracted, two records of one folder,
+// two files of one path, two names that differ only in case (Windows would take them for
+// one), and a file whose path is also a folder's or lies on the way to one. The texts
+// must have passed CheckCatalogueIsSafe's decoding.
+void CheckCatalogueNamesAreDistinct(const Catalogue& catalogue, CodePage& codePage);
 
 }  // namespace quillspan::packer

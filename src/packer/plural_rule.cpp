@@ -1,5 +1,6 @@
 #include "plural_rule.h"
 
+#include <algorithm>
 #include <cctype>
 #include <initializer_list>
 #include <iterator>
@@ -29,6 +30,7 @@ struct PluralRule::Node {
   };
   Op op = Op::Number;
   std::uint64_t value = 0;  // of a Number
+  unsigned height = 1;      // of the tree below and with it: how deep Evaluate recurses
   std::shared_ptr<const Node> a, b, c;
 };
 
@@ -37,6 +39,14 @@ namespace {
 using Node = PluralRule::Node;
 using NodePtr = std::shared_ptr<const Node>;
 using Op = Node::Op;
+
+// A catalogue is data from outside: these bound the parser's and the evaluator's recursion
+// (and the freeing of the tree's nodes), far above the rules of real languages, which are
+// a few dozen characters and nest four or five levels.
+constexpr std::size_t kMaxExpressionLength = 1024;
+constexpr unsigned kMaxNesting = 32;
+constexpr unsigned kMaxHeight = 64;
+constexpr unsigned kMaxForms = 100;
 
 struct BinaryOperator {
   std::string_view token;
@@ -50,14 +60,22 @@ class Parser {
   explicit Parser(std::string_view text) : text_(text) {}
 
   NodePtr Whole() {
+    if (text_.size() > kMaxExpressionLength) return nullptr;
     NodePtr root = Conditional();
     Skip();
     return root && at_ == text_.size() ? root : nullptr;
   }
 
  private:
+  // Nothing when the tree would grow too tall.
   static NodePtr Make(Op op, NodePtr a = {}, NodePtr b = {}, NodePtr c = {}) {
+    unsigned below = 0;
+    for (const NodePtr& child : {a, b, c}) {
+      if (child) below = std::max(below, child->height);
+    }
+    if (below >= kMaxHeight) return nullptr;
     auto node = std::make_shared<Node>();
+    node->height = below + 1;
     node->op = op;
     node->a = std::move(a);
     node->b = std::move(b);
@@ -79,7 +97,21 @@ class Parser {
     return true;
   }
 
+  // Counts one level of the parser's recursion while it lives.
+  class Nesting {
+   public:
+    explicit Nesting(unsigned& depth) : depth_(depth) { ++depth_; }
+    ~Nesting() { --depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    unsigned& depth_;
+  };
+
   NodePtr Conditional() {
+    const Nesting nesting(depth_);
+    if (depth_ > kMaxNesting) return nullptr;
     NodePtr test = Binary(0);
     if (!test || !Take("?")) return test;
     NodePtr yes = Conditional();
@@ -117,6 +149,8 @@ class Parser {
 
   NodePtr Unary() {
     if (Take("!")) {
+      const Nesting nesting(depth_);
+      if (depth_ > kMaxNesting) return nullptr;
       NodePtr operand = Unary();
       return operand ? Make(Op::Not, operand) : nullptr;
     }
@@ -142,6 +176,7 @@ class Parser {
 
   std::string_view text_;
   std::size_t at_ = 0;
+  unsigned depth_ = 0;
 };
 
 std::uint64_t Evaluate(const Node& node, std::uint64_t n) {
@@ -191,8 +226,9 @@ std::uint64_t Evaluate(const Node& node, std::uint64_t n) {
 }  // namespace
 
 std::optional<PluralRule> PluralRule::Parse(std::string_view expression, unsigned forms) {
+  if (forms == 0 || forms > kMaxForms) return std::nullopt;
   NodePtr root = Parser(expression).Whole();
-  if (!root || forms == 0) return std::nullopt;
+  if (!root) return std::nullopt;
   return PluralRule(std::move(root), forms);
 }
 
@@ -207,11 +243,16 @@ std::optional<PluralRule> PluralRule::FromHeader(std::string_view header) {
   unsigned forms = 0;
   for (std::size_t i = nplurals + 9;
        i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i])); ++i) {
+    if (forms > kMaxForms) return std::nullopt;
     forms = forms * 10 + static_cast<unsigned>(rest[i] - '0');
   }
   std::string_view expression = rest.substr(plural + 7);
   expression = expression.substr(0, expression.find(';'));
   return Parse(expression, forms);
+}
+
+bool PluralRule::HeaderHasRule(std::string_view header) {
+  return header.find("Plural-Forms:") != std::string_view::npos;
 }
 
 unsigned PluralRule::FormFor(std::uint64_t n) const {

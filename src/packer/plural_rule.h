@@ -12,7 +12,11 @@ class PluralRule {
  public:
   // The rule of a catalogue header; nothing when it has none or it does not parse.
   static std::optional<PluralRule> FromHeader(std::string_view header);
-  // The expression alone ("n != 1"); nothing when it does not parse.
+  // Whether the header gives a rule at all (which FromHeader may still refuse).
+  static bool HeaderHasRule(std::string_view header);
+  // The expression alone ("n != 1"); nothing when it does not parse, is longer than 1024
+  // characters, nests deeper than 32 levels or makes a tree taller than 64, or when forms
+  // is 0 or above 100.
   static std::optional<PluralRule> Parse(std::string_view expression, unsigned forms);
 
   // The index of the form for n, always below the number of forms.

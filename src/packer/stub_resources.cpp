@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -24,9 +25,13 @@ namespace {
 // Every message of this step, in one place: each %s takes the next value.
 namespace message {
 constexpr const char kIconUnreadable[] = N_("cannot read the icon \"%s\"");
-constexpr const char kIconTooLarge[] = N_("the icon \"%s\" is larger than 8 MiB");
+constexpr const char kIconTooLarge[] =
+    N_("the icon \"%s\" is larger than 4 MiB, more than any icon needs");
 constexpr const char kIconRefused[] = N_("the icon \"%s\" cannot be used: %s");
 constexpr const char kStubRefused[] = N_("the stub cannot take another icon or version: %s");
+constexpr const char kStubSigned[] =
+    N_("the stub is signed, and the package behind it would make the signature invalid: give "
+       "the unsigned stub, and sign the package after packing");
 constexpr const char kTextEmpty[] = N_("%s needs a text");
 constexpr const char kTextNotUtf8[] = N_("the text of %s is not valid UTF-8");
 constexpr const char kTextControl[] = N_("the text of %s holds a control character");
@@ -37,7 +42,8 @@ constexpr const char kVersionOutOfRange[] =
 
 // Longer texts only get cut off in Explorer's columns and tooltips.
 constexpr std::size_t kMaxTextLength = 255;
-constexpr std::uintmax_t kMaxIconSize = 8 << 20;
+// Real icons, with every size up to 256 pixels, take a few hundred KB.
+constexpr std::uintmax_t kMaxIconSize = 4 << 20;
 
 std::u16string CheckedText(const char* option, const std::string& text) {
   if (text.empty()) throw UsageError(Format(Translate(message::kTextEmpty), option));
@@ -102,20 +108,39 @@ pe::VersionInfo PublisherVersion(const PublisherResources& r) {
 }  // namespace
 
 std::string ApplyPublisherResources(std::string stub, const PublisherResources& r) {
-  if (!r.Any()) return stub;
   const bool setsVersion = r.productName || r.productVersion || r.company;
   const pe::VersionInfo version = setsVersion ? PublisherVersion(r) : pe::VersionInfo{};
   const std::vector<pe::IconImage> icon = r.icon ? ReadIcon(*r.icon) : std::vector<pe::IconImage>{};
+  std::optional<pe::PeImage> image;
   try {
-    const pe::PeImage image(std::move(stub));
-    std::vector<pe::Resource> resources = pe::ReadResources(image);
-    if (r.icon) pe::ReplaceMainIcon(resources, icon);
-    if (setsVersion) pe::ReplaceVersion(resources, version);
-    return pe::ReplaceResources(image, resources);
+    image.emplace(stub);
+  } catch (const pe::PeError& e) {
+    // Taken as it is when nothing in it is to be changed: the publisher's own business.
+    if (!r.Any()) return stub;
+    throw InputError(
+        Format(Translate(message::kStubRefused), Translate(pe::DescribeFault(e.Fault()))));
+  }
+  // Readers look for the package behind the certificate table, which a signing tool puts
+  // at the end of the file; a package behind it would be no part of any signed file.
+  if (image->Directory(pe::kSecurityDirectory).size != 0) {
+    throw InputError(Translate(message::kStubSigned));
+  }
+  try {
+    if (r.Any()) {
+      std::vector<pe::Resource> resources = pe::ReadResources(*image);
+      if (r.icon) pe::ReplaceMainIcon(resources, icon);
+      if (setsVersion) pe::ReplaceVersion(resources, version);
+      image.emplace(pe::ReplaceResources(*image, resources));
+    }
+    // The checksum would have to cover the package too, which is not written yet. A
+    // program's checksum is not checked by the loader, and the signing tool computes it
+    // when the package is signed; 0 says "not computed" rather than a wrong sum.
+    image->ClearChecksum();
   } catch (const pe::PeError& e) {
     throw InputError(
         Format(Translate(message::kStubRefused), Translate(pe::DescribeFault(e.Fault()))));
   }
+  return image->Bytes();
 }
 
 }  // namespace quillspan::packer

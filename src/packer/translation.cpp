@@ -1,15 +1,20 @@
 #include "translation.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #ifdef _WIN32
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <system_error>
 
 #include "mo_catalogue.h"
+#include "text_format.h"
+#include "utf8_path.h"
 #else
 #include <libintl.h>
 #include <unistd.h>
@@ -47,11 +52,12 @@ std::filesystem::path Executable() {
   }
 }
 
-// "pt_BR.UTF-8" as a Unix shell sets it, or the user's "pt-BR" from Windows.
+// "pt_BR.UTF-8" as a Unix shell sets it, or the user's "pt-BR" from Windows. A variable
+// whose value is no plain locale name is passed over: it becomes part of a path.
 std::string WantedLanguage() {
   for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(variable);
-    if (value && *value) return value;
+    if (value && *value && IsPlainLocaleName(value)) return value;
   }
   wchar_t name[LOCALE_NAME_MAX_LENGTH];
   const int n = GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
@@ -71,24 +77,47 @@ std::filesystem::path Executable() {
 
 }  // namespace
 
-#ifdef _WIN32
+bool IsPlainLocaleName(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.' || c == '@';
+  });
+}
 
-void StartTranslation() {
-  std::string language = WantedLanguage();
-  language = language.substr(0, language.find_first_of(".@"));
+std::optional<std::string> CatalogueLanguage(std::string_view localeName) {
+  if (!IsPlainLocaleName(localeName)) return std::nullopt;
+  std::string language(localeName.substr(0, localeName.find_first_of(".@")));
   for (char& c : language) {
     if (c == '-') c = '_';
   }
-  if (language.empty() || language == "C" || language == "POSIX") return;
+  if (language.empty() || language == "C" || language == "POSIX") return std::nullopt;
+  return language;
+}
+
+#ifdef _WIN32
+
+void StartTranslation() {
+  const auto language = CatalogueLanguage(WantedLanguage());
+  if (!language) return;
   const std::filesystem::path folder = LocaleFolder(Executable());
   // "pt_BR", then "pt": a country's catalogue first, then its language's.
-  for (const std::string& name : {language, language.substr(0, language.find('_'))}) {
-    auto catalogue =
-        MoCatalogue::Load(folder / name / "LC_MESSAGES" / (std::string(kDomain) + ".mo"));
-    if (catalogue) {
-      Catalogue() = std::move(catalogue);
+  for (const std::string& name : {*language, language->substr(0, language->find('_'))}) {
+    const std::filesystem::path file =
+        folder / name / "LC_MESSAGES" / (std::string(kDomain) + ".mo");
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) continue;
+    auto catalogue = MoCatalogue::Load(file);
+    if (!catalogue) {
+      // Said once, in English: the catalogue that would translate it is the broken one.
+      std::fprintf(stderr, "quillspan: %s\n",
+                   Format(Translate("warning: the translations in \"%s\" are damaged and are "
+                                    "not used; the texts are shown in English"),
+                          Utf8FromPath(file))
+                       .c_str());
       return;
     }
+    Catalogue() = std::move(catalogue);
+    return;
   }
 }
 

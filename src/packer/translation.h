@@ -8,6 +8,9 @@
 // Until StartTranslation runs (the tests drive the commands in-process without it) every text
 // comes out in English.
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 // Marks a text for xgettext where it is defined; it is translated where it is used.
 #define N_(text) text
@@ -15,6 +18,13 @@
 namespace quillspan::packer {
 
 void StartTranslation();
+
+// Letters, digits, '_', '-', '.' and '@' only: what a locale name is made of.
+bool IsPlainLocaleName(std::string_view name);
+// The language a locale name asks for, as the catalogues' folders are named ("pt_BR.UTF-8"
+// and "pt-BR" give "pt_BR"); nothing for C, POSIX, an empty name, and any name that is not
+// plain, which could lead the Windows build's catalogue path out of share/locale.
+std::optional<std::string> CatalogueLanguage(std::string_view localeName);
 
 // The translation of english, or english itself.
 const char* Translate(const char* english);

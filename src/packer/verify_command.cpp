@@ -20,7 +20,7 @@ namespace {
 
 // The walk's current file as the user sees it: its folder and name.
 std::string ShownFile(const Catalogue& c, const PayloadWalk& walk, CodePage& codePage) {
-  return Shown(codePage, c.Folders[walk.FolderIndex()] + walk.File().Name);
+  return ShownFolder(codePage, c.Folders[walk.FolderIndex()]) + Shown(codePage, walk.File().Name);
 }
 
 bool AllZero(ByteSource& source, std::int64_t from, std::int64_t to) {

@@ -23,11 +23,15 @@ std::string_view ByteReader::Bytes(std::uint64_t offset, std::uint64_t count) co
 }
 
 void PutU16(std::string& bytes, std::size_t offset, std::uint16_t value) {
+  // Offsets come from the image being rewritten: a field outside it means the rewrite
+  // went wrong, which must end in an error rather than in a write past the buffer.
+  if (offset > bytes.size() || bytes.size() - offset < 2) throw PeError(PeFault::RewriteBroken);
   bytes[offset] = static_cast<char>(value & 0xFF);
   bytes[offset + 1] = static_cast<char>(value >> 8);
 }
 
 void PutU32(std::string& bytes, std::size_t offset, std::uint32_t value) {
+  if (offset > bytes.size() || bytes.size() - offset < 4) throw PeError(PeFault::RewriteBroken);
   PutU16(bytes, offset, static_cast<std::uint16_t>(value & 0xFFFF));
   PutU16(bytes, offset + 2, static_cast<std::uint16_t>(value >> 16));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Little-endian fields of a byte string: reads checked against its end (a PeError with the
-// fault given when they reach past it), writes in place or appended.
+// fault given when they reach past it), writes in place (checked too) or appended.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +32,7 @@ class ByteReader {
   PeFault fault_;
 };
 
+// In place; a field that does not lie within bytes throws PeError(RewriteBroken).
 void PutU16(std::string& bytes, std::size_t offset, std::uint16_t value);
 void PutU32(std::string& bytes, std::size_t offset, std::uint32_t value);
 void AppendU16(std::string& bytes, std::uint16_t value);

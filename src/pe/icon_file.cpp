@@ -1,5 +1,8 @@
 #include "icon_file.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "byte_io.h"
 #include "pe_error.h"
 
@@ -44,6 +47,7 @@ std::vector<IconImage> ParseIconFile(std::string_view file) {
   if (!icon.Holds(0, headersEnd)) throw PeError(PeFault::IconCutOff);
 
   std::vector<IconImage> images;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> extents;  // of each image in the file
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t entry = kHeaderSize + i * kFileEntrySize;
     IconImage image;
@@ -59,9 +63,21 @@ std::vector<IconImage> ParseIconFile(std::string_view file) {
       // An image that starts inside the file but runs past its end is a cut-off file.
       throw PeError(offset < file.size() ? PeFault::IconCutOff : PeFault::IconImageOutside);
     }
-    image.data = std::string(icon.Bytes(offset, size));
-    if (!IsPngOrBitmap(image.data)) throw PeError(PeFault::IconImageNotPngOrBitmap);
+    extents.emplace_back(offset, std::uint64_t(offset) + size);
     images.push_back(std::move(image));
+  }
+  // Each image goes into the executable on its own: entries that share bytes would
+  // multiply them there, and no icon editor writes such a file. Checked before anything
+  // is copied.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> sorted = extents;
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t i = 1; i < sorted.size(); ++i) {
+    if (sorted[i].first < sorted[i - 1].second) throw PeError(PeFault::IconImagesShared);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto [start, end] = extents[i];
+    images[i].data = std::string(icon.Bytes(start, end - start));
+    if (!IsPngOrBitmap(images[i].data)) throw PeError(PeFault::IconImageNotPngOrBitmap);
   }
   return images;
 }

@@ -30,7 +30,8 @@ inline constexpr std::size_t kMaxIconImages = 64;
 
 // The images of an .ico file. Every count, offset and size is checked against the file;
 // throws PeError (NotAnIcon, IconCutOff, IconWithoutImages, IconTooManyImages,
-// IconImageOutside, IconImageNotPngOrBitmap).
+// IconImageOutside, IconImageNotPngOrBitmap, IconImagesShared when two entries' images
+// overlap).
 std::vector<IconImage> ParseIconFile(std::string_view file);
 
 // An RT_GROUP_ICON for images stored as RT_ICON firstNumber, firstNumber + 1, ...

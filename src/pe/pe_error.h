@@ -7,16 +7,21 @@ namespace quillspan::pe {
 
 enum class PeFault {
   // the executable
-  NotAnExecutable,       // no MZ and PE headers, or they do not hold together
-  DamagedSections,       // the section table, or a section's data, lies outside the file
-  NoResources,           // there is no resource section to rewrite
-  ResourcesNotAlone,     // the resource section holds more than the resource tree
-  UnmovableSection,      // something other than the relocations lies after the resources
-  RelocationsIntoMoved,  // a relocation fixes a word inside the sections to be moved
-  DataBehindSections,    // bytes behind the last section (a package, a signature, symbols)
-  Signed,                // a signature that a rewrite would break
-  DamagedResources,      // the resource tree reaches outside its section, or nests wrongly
-  ImageTooLarge,         // the rewritten image would pass a 32-bit size
+  NotAnExecutable,         // no MZ and PE headers, or they do not hold together
+  DamagedSections,         // the section table, or a section's data, lies outside the file
+  SectionInHeaders,        // a section's raw data starts below SizeOfHeaders
+  NoResources,             // there is no resource section to rewrite
+  ResourcesNotAlone,       // the resource section holds more than the resource tree
+  UnmovableSection,        // something other than the relocations lies after the resources
+  RelocationsIntoMoved,    // a relocation fixes a word inside the sections to be moved
+  RelocationsInResources,  // the relocation directory lies inside the resource section
+  DataBehindSections,      // bytes behind the last section (a package, a signature, symbols)
+  Signed,                  // a signature that a rewrite would break
+  DamagedResources,        // the resource tree reaches outside its section, or nests wrongly
+  SharedResources,         // a table or data entry of the tree reached twice (or a loop)
+  ResourcesTooMany,        // more entries, or more bytes named, than a real tree could hold
+  ImageTooLarge,           // the rewritten image would pass a 32-bit size
+  RewriteBroken,           // the rewritten image does not read back (a fault of ours, caught)
   // an icon file
   IconCutOff,               // the file ends inside its header or an image
   NotAnIcon,                // no icon header (reserved 0, type 1)
@@ -24,6 +29,7 @@ enum class PeFault {
   IconTooManyImages,        // more images than an icon group holds
   IconImageOutside,         // an image's offset or size leaves the file, or overlaps the header
   IconImageNotPngOrBitmap,  // an image that is neither a PNG nor a device-independent bitmap
+  IconImagesShared,         // two entries whose images share bytes
   // a version resource read back
   DamagedVersion,
 };

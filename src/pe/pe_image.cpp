@@ -56,8 +56,10 @@ PeImage::PeImage(std::string bytes) : bytes_(std::move(bytes)) {
   }
 
   sectionTable_ = optionalHeader_ + optionalSize;
+  sizeOfHeaders_ = file.U32(optionalHeader_ + kSizeOfHeadersField);
   const ByteReader table(bytes_, PeFault::DamagedSections);
   if (sectionCount > kMaxSections) table.Fail();
+  sectionTableEnd_ = sectionTable_ + std::size_t{sectionCount} * kSectionHeaderSize;
   for (std::uint32_t i = 0; i < sectionCount; ++i) {
     const std::size_t at = sectionTable_ + i * kSectionHeaderSize;
     Section s;
@@ -69,13 +71,17 @@ PeImage::PeImage(std::string bytes) : bytes_(std::move(bytes)) {
     s.rawOffset = table.U32(at + 20);
     s.characteristics = table.U32(at + 36);
     if (s.rawSize > 0 && !table.Holds(s.rawOffset, s.rawSize)) table.Fail();
+    // The loader maps the headers over the start of the image: data placed among them is
+    // either a trick or damage, and a rewrite that cut the file there would cut the headers.
+    if (s.rawSize > 0 && (s.rawOffset < sizeOfHeaders_ || s.rawOffset < sectionTableEnd_)) {
+      throw PeError(PeFault::SectionInHeaders);
+    }
     sections_.push_back(s);
   }
 }
 
 std::uint64_t PeImage::SectionsEnd() const {
-  std::uint64_t end =
-      ByteReader(bytes_, PeFault::NotAnExecutable).U32(optionalHeader_ + kSizeOfHeadersField);
+  std::uint64_t end = sizeOfHeaders_;
   for (const Section& s : sections_) {
     if (s.rawSize > 0) end = std::max<std::uint64_t>(end, std::uint64_t(s.rawOffset) + s.rawSize);
   }
@@ -111,6 +117,7 @@ void PeImage::SetDirectory(unsigned index, DataDirectory directory) {
 }
 
 void PeImage::SetSection(std::size_t index, const Section& section) {
+  if (index >= sections_.size()) throw PeError(PeFault::RewriteBroken);
   const std::size_t at = sectionTable_ + index * kSectionHeaderSize;
   PutU32(bytes_, at + 8, section.virtualSize);
   PutU32(bytes_, at + 12, section.virtualAddress);
@@ -132,9 +139,13 @@ void PeImage::SetSizeOfInitializedData(std::uint32_t size) {
 }
 
 void PeImage::ReplaceTail(std::size_t offset, std::string_view tail) {
+  // The headers stay whole: every section starts behind them (checked when read).
+  if (offset < sectionTableEnd_ || offset > bytes_.size()) throw PeError(PeFault::RewriteBroken);
   bytes_.resize(offset);
   bytes_.append(tail);
 }
+
+void PeImage::ClearChecksum() { PutU32(bytes_, optionalHeader_ + kChecksumField, 0); }
 
 void PeImage::UpdateChecksum() {
   const std::size_t field = optionalHeader_ + kChecksumField;

@@ -38,7 +38,7 @@ struct Section {
 
 class PeImage {
  public:
-  // Throws PeError (NotAnExecutable, DamagedSections).
+  // Throws PeError (NotAnExecutable, DamagedSections, SectionInHeaders).
   explicit PeImage(std::string bytes);
 
   const std::string& Bytes() const { return bytes_; }
@@ -65,12 +65,16 @@ class PeImage {
   void ReplaceTail(std::size_t offset, std::string_view tail);
   // Recomputes the header checksum, unless the linker left it 0 (nobody checks it then).
   void UpdateChecksum();
+  // A checksum of 0 means "not computed"; the loader checks none for a program.
+  void ClearChecksum();
 
  private:
   std::string bytes_;
   bool pe32Plus_ = false;
   std::size_t optionalHeader_ = 0;
   std::size_t sectionTable_ = 0;
+  std::size_t sectionTableEnd_ = 0;
+  std::uint32_t sizeOfHeaders_ = 0;
   std::size_t directories_ = 0;
   unsigned directoryCount_ = 0;
   std::uint32_t fileAlignment_ = 0;

@@ -86,7 +86,13 @@ std::optional<std::vector<IconImage>> FindMainIcon(const std::vector<Resource>& 
   const Resource* group = First(resources, kGroupIconType);
   if (!group) return std::nullopt;
   std::vector<IconImage> images;
+  std::vector<std::uint16_t> listed;
   for (const IconGroupEntry& entry : ParseIconGroup(group->data)) {
+    // One image listed many times would be copied as many times.
+    if (std::find(listed.begin(), listed.end(), entry.number) != listed.end()) {
+      throw PeError(PeFault::SharedResources);
+    }
+    listed.push_back(entry.number);
     const Resource* icon = FindIcon(resources, entry.number, group->language);
     if (!icon) throw PeError(PeFault::DamagedResources);
     IconImage image = entry.image;

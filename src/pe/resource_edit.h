@@ -22,7 +22,8 @@ void ReplaceMainIcon(std::vector<Resource>& resources, const std::vector<IconIma
 void ReplaceVersion(std::vector<Resource>& resources, const VersionInfo& info);
 
 // The first icon group's images, with their bytes; nothing when there is no group. Throws
-// PeError(DamagedResources) when the group names an image the tree lacks.
+// PeError(DamagedResources) when the group names an image the tree lacks,
+// SharedResources when it names one twice.
 std::optional<std::vector<IconImage>> FindMainIcon(const std::vector<Resource>& resources);
 
 // The first version resource, decoded; nothing when there is none.

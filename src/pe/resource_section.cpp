@@ -1,5 +1,8 @@
 #include "resource_section.h"
 
+#include <set>
+#include <tuple>
+
 #include "byte_io.h"
 #include "pe_error.h"
 
@@ -30,6 +33,24 @@ void CheckRelocationsBelow(const PeImage& image, std::uint32_t firstMovedRva) {
   }
 }
 
+// The rewritten image must be one our own reader takes, with every resource written: a
+// fault in the rewrite then ends in an error, never in a broken executable.
+void CheckReadsBack(const PeImage& rewritten, const std::vector<Resource>& resources) {
+  // The laid-out tree holds one resource per type, name and language.
+  std::set<std::tuple<ResourceId, ResourceId, std::uint16_t>> distinct;
+  for (const Resource& r : resources) distinct.emplace(r.type, r.name, r.language);
+  const std::size_t resourceCount = distinct.size();
+  try {
+    const PeImage again(rewritten.Bytes());
+    if (again.SectionsEnd() != again.Bytes().size() ||
+        ReadResources(again).size() != resourceCount) {
+      throw PeError(PeFault::RewriteBroken);
+    }
+  } catch (const PeError&) {
+    throw PeError(PeFault::RewriteBroken);
+  }
+}
+
 }  // namespace
 
 std::string ReplaceResources(const PeImage& image, const std::vector<Resource>& resources) {
@@ -45,6 +66,13 @@ std::string ReplaceResources(const PeImage& image, const std::vector<Resource>& 
   // What follows the resources, in the file and in memory, must be only the relocations,
   // and every other directory must lie before the resources.
   const DataDirectory relocations = image.Directory(kBaseRelocationDirectory);
+  // Relocations kept among the resources would be overwritten by the new tree, and their
+  // directory left pointing into it.
+  if (relocations.size != 0 &&
+      std::uint64_t(relocations.rva) + relocations.size > old.virtualAddress &&
+      relocations.rva < std::uint64_t(old.virtualAddress) + old.MemorySize()) {
+    throw PeError(PeFault::RelocationsInResources);
+  }
   for (std::size_t i = *index + 1; i < sections.size(); ++i) {
     const Section& s = sections[i];
     if (relocations.size == 0 || !s.HoldsRva(relocations.rva) ||
@@ -113,6 +141,7 @@ std::string ReplaceResources(const PeImage& image, const std::vector<Resource>& 
     result.SetSizeOfInitializedData(result.SizeOfInitializedData() - old.rawSize + rebuilt.rawSize);
   }
   result.UpdateChecksum();
+  CheckReadsBack(result, resources);
   return result.Bytes();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "byte_io.h"
 #include "pe_error.h"
@@ -14,20 +15,26 @@ constexpr std::uint32_t kDirectoryHeaderSize = 16;
 constexpr std::uint32_t kEntrySize = 8;
 constexpr std::uint32_t kDataEntrySize = 16;
 constexpr int kLevels = 3;  // type, name, language
-// Far more than any program carries; tables that share subtables could otherwise make a
-// small tree name millions of resources.
+// Far more than any program carries. Every entry of every table visited counts, so that a
+// tree cannot make the walk long, whatever its tables point at.
 constexpr std::size_t kMaxResources = 4096;
+constexpr std::size_t kMaxEntriesVisited = 4 * kMaxResources;
 
+// Reads the tree once over: a table or a data entry that two entries point at (a
+// loop is one such case) is refused, and the bytes copied out, names and data, may not add
+// up to more than the section holds. A real tree shares nothing; one that shares could
+// otherwise make a small file name millions of resources, or one blob thousands of times.
 class TreeReader {
  public:
-  TreeReader(const PeImage& image, std::string_view tree)
-      : image_(image), tree_(tree, PeFault::DamagedResources) {}
+  TreeReader(const PeImage& image, std::string_view tree, std::uint64_t byteBudget)
+      : image_(image), tree_(tree, PeFault::DamagedResources), bytesLeft_(byteBudget) {}
 
   void ReadDirectory(std::uint32_t offset, int level, Resource& path, std::vector<Resource>& out) {
-    // Exactly three levels: a table pointing back at an ancestor cannot loop.
+    Claim(offset);
     const std::uint32_t named = tree_.U16(offset + 12);
     const std::uint32_t numbered = tree_.U16(offset + 14);
     for (std::uint32_t i = 0; i < named + numbered; ++i) {
+      if (++entriesVisited_ > kMaxEntriesVisited) throw PeError(PeFault::ResourcesTooMany);
       const std::uint64_t entry = offset + kDirectoryHeaderSize + std::uint64_t(i) * kEntrySize;
       const std::uint32_t nameField = tree_.U32(entry);
       const std::uint32_t target = tree_.U32(entry + 4);
@@ -47,23 +54,37 @@ class TreeReader {
         continue;
       }
       if (!id.IsNumber()) tree_.Fail();  // a language is a number
+      Claim(target);
       path.language = id.number;
       const std::uint32_t rva = tree_.U32(target);
       const std::uint32_t size = tree_.U32(target + 4);
       path.codePage = tree_.U32(target + 8);
       const auto data = image_.At(rva, size);
       if (!data) tree_.Fail();
-      if (out.size() == kMaxResources) tree_.Fail();
+      if (out.size() == kMaxResources) throw PeError(PeFault::ResourcesTooMany);
+      Spend(size);
       path.data = std::string(*data);
       out.push_back(path);
     }
   }
 
  private:
+  // A table, name or data entry at offset: the first time it is reached.
+  void Claim(std::uint32_t offset) {
+    if (!reached_.insert(offset).second) throw PeError(PeFault::SharedResources);
+  }
+  void Spend(std::uint64_t bytes) {
+    if (bytes > bytesLeft_) throw PeError(PeFault::ResourcesTooMany);
+    bytesLeft_ -= bytes;
+  }
+
   std::u16string ReadName(std::uint32_t offset) {
     const std::uint32_t length = tree_.U16(offset);
     if (length == 0) tree_.Fail();
+    if (!tree_.Holds(std::uint64_t(offset) + 2, 2 * std::uint64_t(length))) tree_.Fail();
+    Spend(2 * std::uint64_t(length));
     std::u16string name;
+    name.reserve(length);
     for (std::uint32_t i = 0; i < length; ++i) {
       name += static_cast<char16_t>(tree_.U16(offset + 2 + 2 * std::uint64_t(i)));
     }
@@ -72,6 +93,9 @@ class TreeReader {
 
   const PeImage& image_;
   ByteReader tree_;
+  std::set<std::uint32_t> reached_;
+  std::size_t entriesVisited_ = 0;
+  std::uint64_t bytesLeft_;
 };
 
 using LanguageLevel = std::map<std::uint16_t, const Resource*>;
@@ -113,8 +137,12 @@ std::vector<Resource> ReadResources(const PeImage& image) {
   const auto tree = image.At(directory.rva, directory.size);
   if (!tree) throw PeError(PeFault::DamagedResources);
   // The data entries hold RVAs of their own; the tree's offsets are relative to its start.
+  // What can be copied out is what the section holds: the names and data of a tree that
+  // shares nothing fit in it.
+  const auto section = image.SectionOf(directory.rva);
+  const std::uint64_t budget = section ? image.Sections()[*section].rawSize : 0;
   Resource path;
-  TreeReader(image, *tree).ReadDirectory(0, 0, path, resources);
+  TreeReader(image, *tree, budget).ReadDirectory(0, 0, path, resources);
   return resources;
 }
 

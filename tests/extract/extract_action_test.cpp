@@ -86,7 +86,7 @@ TEST_F(ExtractActionTest, ExtractsTheTreeByteForByteAndHandsOverToTheLaunch) {
 
   EXPECT_EQ(state.DestinationRoot, Destination());
   EXPECT_EQ(state.CreatedLevels, std::vector<std::wstring>{Destination()});
-  EXPECT_EQ(state.catalogue.Folders, (std::vector<std::string>{"", "sub\\", "sub\\inner\\"}));
+  EXPECT_EQ(state.catalogue.Folders, (std::vector<std::string>{"", "sub", "sub\\inner\\"}));
   EXPECT_EQ(screen.progressCaption, L"Andamento da Descompress\u00e3o");
   EXPECT_EQ(screen.progressTotal, std::int32_t(big.size() + 8));
   EXPECT_EQ(screen.rebuilt, std::vector<std::wstring>{Destination()});
@@ -139,7 +139,7 @@ TEST_F(ExtractActionTest, CatalogueFoldersAsRecordsDescribeThem) {
   EXPECT_EQ(test::ReadFileBytes(Dest(L"root2")), "s");
   EXPECT_EQ(test::ReadFileBytes(Dest(L"kept\\k1")), "k");
   EXPECT_EQ(test::ReadFileBytes(Dest(L"kept\\k2")), "kk");
-  EXPECT_EQ(state.catalogue.Folders, (std::vector<std::string>{"", "", "kept\\", "kept\\"}));
+  EXPECT_EQ(state.catalogue.Folders, (std::vector<std::string>{"", "", "kept", "kept\\"}));
 }
 
 TEST_F(ExtractActionTest, FolderThatCannotBeMadeEndsTheRunBeforeAnyBody) {

@@ -65,8 +65,9 @@ TEST(Catalogue, FilesOnlyAllBelongToTheRoot) {
   EXPECT_EQ(r.catalogue.Files[0].EntryValue(1, 1), 12);
 }
 
-// Files go to the folder of the nearest folder record before them; a trailing backslash
-// makes no difference; an empty path is the root again, under a new folder number.
+// Files go to the folder of the nearest folder record before them; the folder texts are
+// kept as stored (a reader decodes them before adding a separator); an empty path is the
+// root again, under a new folder number.
 // Unknown tag bytes between records are one-byte records. A source handing out one byte
 // at a time reads the same.
 TEST(Catalogue, FilesBelongToTheLatestFolderRecord) {
@@ -79,7 +80,7 @@ TEST(Catalogue, FilesBelongToTheLatestFolderRecord) {
     SCOPED_TRACE(step);
     const CatalogueRead r = Read(Package(records), step);
     EXPECT_TRUE(r.completed);
-    EXPECT_EQ(r.catalogue.Folders, (std::vector<std::string>{"", "a\\", "a\\b\\", "c\\", ""}));
+    EXPECT_EQ(r.catalogue.Folders, (std::vector<std::string>{"", "a", "a\\b\\", "c\\", ""}));
     EXPECT_EQ(r.folderCalls, (std::vector<std::string>{"a", "a\\b\\", "c\\", ""}));
     const auto& lists = r.catalogue.Files;
     ASSERT_EQ(lists.size(), 5u);
@@ -144,6 +145,13 @@ TEST(Catalogue, NegativeSizesAndSizesPastTwoGigabytesAreRefused) {
   EXPECT_EQ(Names(r.catalogue.Files[0]), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// In code page 932 0x81 is a lead byte and 0x815C one character: a backslash put on the
+// stored bytes would turn a lone lead byte into that character. The text stays as stored.
+TEST(Catalogue, AFolderEndingInALeadByteIsKeptAsStored) {
+  const CatalogueRead r = Read(Package(EncodeFolderRecord("pasta\x81")), 1 << 20);
+  EXPECT_EQ(r.catalogue.Folders, (std::vector<std::string>{"", "pasta\x81"}));
+}
+
 TEST(Catalogue, FolderHandlerCanStopTheReading) {
   const std::string records = EncodeFolderRecord("a") + EncodeFileRecord("a1", 1, 1) +
                               EncodeFolderRecord("b") + EncodeFileRecord("b1", 1, 1) +
@@ -152,7 +160,7 @@ TEST(Catalogue, FolderHandlerCanStopTheReading) {
   EXPECT_FALSE(r.completed);
   EXPECT_EQ(r.folderCalls, (std::vector<std::string>{"a", "b"}));
   // The stopped folder got its Folders text but no file list.
-  EXPECT_EQ(r.catalogue.Folders, (std::vector<std::string>{"", "a\\", "b\\"}));
+  EXPECT_EQ(r.catalogue.Folders, (std::vector<std::string>{"", "a", "b"}));
   EXPECT_EQ(r.catalogue.Files.size(), 2u);
 }
 
@@ -165,7 +173,7 @@ TEST(Catalogue, SecondReadStartsFromEmptyLists) {
   Catalogue catalogue;
   for (int run = 0; run < 2; ++run) {
     ASSERT_TRUE(ReadCatalogueRecords(source, header, catalogue, {}));
-    EXPECT_EQ(catalogue.Folders, (std::vector<std::string>{"", "a\\"}));
+    EXPECT_EQ(catalogue.Folders, (std::vector<std::string>{"", "a"}));
     ASSERT_EQ(catalogue.Files.size(), 2u);
     EXPECT_EQ(Names(catalogue.Files[0]), std::vector<std::string>{"r"});
     EXPECT_EQ(Names(catalogue.Files[1]), std::vector<std::string>{"a1"});

@@ -197,28 +197,61 @@ TEST(PackRefusal, BadCommandLineExitsWithTwo) {
 }
 
 // A file that changes between the scan and the writing stops the pack in the middle of
-// the bodies; the temporary file goes and the old output stays.
+// the bodies (exit 3); the temporary file goes and the old output stays. The swap is made
+// between ScanFolder and WritePackage, where pack's own run could meet it: a file that grew,
+// and files of the same size put in its place, a link to a secret among them, which must
+// not be followed into the package.
 TEST(PackRefusal, FailureWhileWritingLeavesNoPartialOutput) {
-  TempFolder temp;
-  WriteBytes(temp / "in/a.txt", "aaaa");
-  WriteBytes(temp / "in/b.txt", "bbbb");
-  WriteBytes(temp / "out.exe", "old");
-  CodePage codePage(1252);
-  const ScannedTree tree = ScanFolder(temp / "in", codePage);
-  WriteBytes(temp / "in/b.txt", "bbbbbbbb");
-  {
-    TemporaryOutput out(temp / "out.exe");
-    EXPECT_TRUE(std::filesystem::exists(out.TemporaryPath()));
-    try {
-      WritePackage(tree, PackageTexts{}, "MZ", 9, 0, out);
-      ADD_FAILURE() << "the changed file went unnoticed";
-    } catch (const PackerError& e) {
-      EXPECT_NE(std::string(e.what()).find("\"b.txt\" changed"), std::string::npos) << e.what();
+  const struct {
+    const char* what;
+    // False when this system cannot make the swap (MinGW's links under Wine).
+    std::function<bool(const std::filesystem::path& file, const std::filesystem::path& secret)>
+        swap;
+  } swaps[] = {
+      {"grown",
+       [](const auto& file, const auto&) {
+         WriteBytes(file, "bbbbbbbb");
+         return true;
+       }},
+      {"a link to a secret of the same size",
+       [](const auto& file, const auto& secret) {
+         std::filesystem::remove(file);
+         std::error_code error;
+         std::filesystem::create_symlink(secret, file, error);
+         if (error) WriteBytes(file, "bbbb");
+         return !error;
+       }},
+      {"another file of the same size moved in",
+       [](const auto& file, const auto&) {
+         WriteBytes(file.string() + ".new", "BBBB");
+         std::filesystem::rename(file.string() + ".new", file);
+         return true;
+       }},
+  };
+  for (const auto& swap : swaps) {
+    SCOPED_TRACE(swap.what);
+    TempFolder temp;
+    WriteBytes(temp / "in/a.txt", "aaaa");
+    WriteBytes(temp / "in/b.txt", "bbbb");
+    WriteBytes(temp / "secret", "SSSS");
+    WriteBytes(temp / "out.exe", "old");
+    CodePage codePage(1252);
+    const ScannedTree tree = ScanFolder(temp / "in", codePage);
+    if (!swap.swap(temp / "in/b.txt", temp / "secret")) continue;
+    {
+      TemporaryOutput out(temp / "out.exe");
+      EXPECT_TRUE(std::filesystem::exists(out.TemporaryPath()));
+      try {
+        WritePackage(tree, PackageTexts{}, "MZ", 0, 0, out);
+        ADD_FAILURE() << "the changed file went unnoticed";
+      } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"b.txt\" changed"), std::string::npos) << e.what();
+      }
     }
+    EXPECT_EQ(test::Listing(temp.path()),
+              (std::vector<std::string>{"in/", "in/a.txt", "in/b.txt", "out.exe", "secret"}));
+    EXPECT_EQ(ReadBytes(temp / "out.exe"), "old");
   }
-  EXPECT_EQ(test::Listing(temp.path()),
-            (std::vector<std::string>{"in/", "in/a.txt", "in/b.txt", "out.exe"}));
-  EXPECT_EQ(ReadBytes(temp / "out.exe"), "old");
 }
 
 TEST(PackRefusal, CommittedOutputReplacesTheOldFile) {

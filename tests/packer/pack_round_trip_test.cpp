@@ -12,6 +12,7 @@
 #include "packer/file_source.h"
 #include "packer/file_time.h"
 #include "packer_test_support.h"
+#include "pe/pe_image.h"
 
 namespace quillspan::packer {
 namespace {
@@ -89,7 +90,7 @@ TEST(PackRoundTrip, PackageReadsBackAsTheFolder) {
   ASSERT_TRUE(ReadCatalogueRecords(source, h, c, {}));
   EXPECT_EQ(source.Position(), h.DataStart);
   // Root files first, then each folder before its sub-folders, everything by name.
-  EXPECT_EQ(c.Folders, (std::vector<std::string>{"", "sub\\", "sub\\deep\\", "vazia\\"}));
+  EXPECT_EQ(c.Folders, (std::vector<std::string>{"", "sub", "sub\\deep", "vazia"}));
   ASSERT_EQ(c.Files.size(), 4u);
   ASSERT_EQ(c.Files[0].Count(), 3u);
   EXPECT_EQ(c.Files[0].EntryName(0), "a\xE7\xE3o.txt");
@@ -242,6 +243,14 @@ unsigned PeMachine(std::string_view image) {
   return byte(pe + 4) | byte(pe + 5) << 8;
 }
 
+// A built-in stub as it goes into a package: with its checksum 0, since a sum over the stub
+// alone would be wrong once the package follows it.
+std::string AsPacked(std::string stub) {
+  pe::PeImage image(std::move(stub));
+  image.ClearChecksum();
+  return image.Bytes();
+}
+
 // --arch picks the built-in stub, x86 when it is not given (it runs on every Windows);
 // --stub wins over it. Each stub is built for its processor and its manifest says so.
 TEST(PackRoundTrip, ArchitectureChoosesTheBuiltInStub) {
@@ -259,9 +268,9 @@ TEST(PackRoundTrip, ArchitectureChoosesTheBuiltInStub) {
     std::vector<std::string> options;
     std::string stub;
   } cases[] = {
-      {{}, x86},
-      {{"--arch", "x86"}, x86},
-      {{"--arch=x64"}, x64},
+      {{}, AsPacked(x86)},
+      {{"--arch", "x86"}, AsPacked(x86)},
+      {{"--arch=x64"}, AsPacked(x64)},
       {{"--arch", "x64", "--stub", temp.Text("stub.bin")}, "MZ-outro-extrator"},
   };
   for (const auto& c : cases) {

@@ -113,13 +113,21 @@ TEST(PublisherResources, TheBuiltInStubsShowOurIconAndVersion) {
   }
 }
 
+// As it is but for its checksum, which would have to cover the package too and is left 0.
 TEST(PublisherResources, WithoutTheOptionsTheStubGoesInAsItIs) {
   TempFolder t;
   WriteBytes(t / "in/a.txt", "a");
   ASSERT_EQ(RunQuillspan({"pack", t.Text("in"), "-o", t.Text("out.exe"), "--title", "T"}).exitCode,
             0);
-  EXPECT_EQ(ReadBytes(t / "out.exe").substr(0, EmbeddedStub(StubArchitecture::X86).size()),
-            EmbeddedStub(StubArchitecture::X86));
+  pe::PeImage stub{std::string(EmbeddedStub(StubArchitecture::X86))};
+  ASSERT_NE(stub.Bytes(), [&] {
+    pe::PeImage cleared(stub.Bytes());
+    cleared.ClearChecksum();
+    return cleared.Bytes();
+  }()) << "the built stub has no checksum to clear";
+  stub.ClearChecksum();
+  const std::string packed = ReadBytes(t / "out.exe");
+  EXPECT_TRUE(packed.compare(0, stub.Bytes().size(), stub.Bytes()) == 0);
 }
 
 TEST(PublisherResources, ThePackageShowsThePublishersIconAndTextsAndStillWorks) {
@@ -184,6 +192,34 @@ TEST(PublisherResources, AVersionThatIsNotNumericSetsTheTextsAlone) {
   EXPECT_EQ(pe::FindMainIcon(ResourcesOf(ReadBytes(t / "out.exe")))->size(), 3u);
 }
 
+// The built-in stub as a signing tool leaves it: a certificate table at its end, which the
+// security directory names (by file offset).
+std::string SignedStub() {
+  std::string bytes(EmbeddedStub(StubArchitecture::X86));
+  const auto table = static_cast<std::uint32_t>(bytes.size());
+  bytes.append(std::string("\x08\0\0\0\0\x02\x02\0", 8));
+  pe::PeImage image(std::move(bytes));
+  image.SetDirectory(pe::kSecurityDirectory, {table, 8});
+  return image.Bytes();
+}
+
+// Two entries of one bitmap: one image, named twice.
+std::string SharedImageIcon() {
+  const std::string bitmap = BitmapImage();
+  std::string file;
+  pe::AppendU16(file, 0);
+  pe::AppendU16(file, 1);
+  pe::AppendU16(file, 2);
+  for (int i = 0; i < 2; ++i) {
+    file += std::string("\x10\x10\0\0", 4);
+    pe::AppendU16(file, 1);
+    pe::AppendU16(file, 32);
+    pe::AppendU32(file, static_cast<std::uint32_t>(bitmap.size()));
+    pe::AppendU32(file, 6 + 2 * 16);
+  }
+  return file + bitmap;
+}
+
 TEST(PublisherResources, BadIconsTextsAndStubsAreRefusedAndNothingIsWritten) {
   const std::string icon = PublisherIcon();
   const struct {
@@ -217,6 +253,16 @@ TEST(PublisherResources, BadIconsTextsAndStubsAreRefusedAndNothingIsWritten) {
        {"--stub", "@/text.ico", "--company", "C"},
        3,
        "not a Windows executable"},
+      {"a signed stub", {"--stub", "@/signed.exe"}, 3, "sign the package after packing"},
+      {"a signed stub and an icon",
+       {"--stub", "@/signed.exe", "--icon", "@/good.ico"},
+       3,
+       "the stub is signed"},
+      {"an icon whose entries share one image",
+       {"--icon", "@/shared.ico"},
+       3,
+       "two images of the icon share the same bytes"},
+      {"an icon of over 4 MiB", {"--icon", "@/large.ico"}, 3, "larger than 4 MiB"},
   };
   for (const auto& c : cases) {
     TempFolder t;
@@ -224,6 +270,9 @@ TEST(PublisherResources, BadIconsTextsAndStubsAreRefusedAndNothingIsWritten) {
     WriteBytes(t / "text.ico", "this is no icon");
     WriteBytes(t / "cut.ico", icon.substr(0, icon.size() - 10));
     WriteBytes(t / "good.ico", icon);
+    WriteBytes(t / "signed.exe", SignedStub());
+    WriteBytes(t / "shared.ico", SharedImageIcon());
+    WriteBytes(t / "large.ico", icon + std::string((4 << 20) + 1 - icon.size(), '\0'));
     ASSERT_EQ(
         RunQuillspan({"pack", t.Text("in"), "-o", t.Text("packed.exe"), "--title", "T"}).exitCode,
         0);

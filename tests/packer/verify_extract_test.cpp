@@ -324,6 +324,51 @@ TEST(Extract, RefusesPathsLeavingTheDestination) {
   }
 }
 
+// Names Windows would take for one, and a file that is also a folder: refused by verify and
+// by extract before anything is written (exit 1). In code page 932 a folder record that
+// ends in a lone lead byte is no name at all, whatever backslash follows it later.
+TEST(VerifyAndExtract, RefuseNamesThatCollideUpFront) {
+  const std::string a = EncodeFileRecord("a.txt", 1, 0);
+  const struct {
+    const char* what;
+    std::string catalogue;
+    std::string message;
+    std::string codePage = "1252";
+  } rows[] = {
+      {"a file twice", a + a, "names \"a.txt\" twice"},
+      {"a folder twice", EncodeFolderRecord("d") + a + EncodeFolderRecord("d\\"),
+       "names \"d\" twice"},
+      {"the root again", a + EncodeFolderRecord(""), "names \"\\\" twice"},
+      {"names differing in case", a + EncodeFileRecord("A.TXT", 1, 0),
+       "\"a.txt\" and \"A.TXT\", which differ only in upper and lower case"},
+      {"folders differing in case",
+       EncodeFolderRecord("Dados\\x") + a + EncodeFolderRecord("dados"),
+       "differ only in upper and lower case"},
+      {"a file that is a folder", a + EncodeFolderRecord("a.txt") + a,
+       "\"a.txt\" both as a file and as a folder"},
+      {"a file on the way to a folder", a + EncodeFolderRecord("A.txt\\sub") + a,
+       "both as a file and as a folder"},
+      {"a lone lead byte", EncodeFolderRecord("pasta\x81") + a, "does not exist in code page 932",
+       "932"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder temp;
+    StoredHeader h;
+    h.RequiredBytes = 0;
+    WriteBytes(temp / "p.exe", AssemblePackage("MZ", h, row.catalogue, Compress("xxxx")));
+    for (const char* command : {"verify", "extract"}) {
+      std::vector<std::string> args = {command, temp.Text("p.exe")};
+      if (std::string(command) == "extract") args.push_back(temp.Text("destino"));
+      args.insert(args.end(), {"--codepage", row.codePage});
+      const auto outcome = RunQuillspan(args);
+      EXPECT_EQ(outcome.exitCode, 1) << command << ": " << outcome.err;
+      EXPECT_NE(outcome.err.find(row.message), std::string::npos) << command << ": " << outcome.err;
+      EXPECT_EQ(test::Listing(temp.path()), std::vector<std::string>{"p.exe"}) << command;
+    }
+  }
+}
+
 TEST(Extract, ReportsDamagedAndTruncatedPayloads) {
   struct Row {
     const char* what;

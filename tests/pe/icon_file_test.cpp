@@ -94,6 +94,10 @@ TEST(IconFile, DamagedOrForeignFilesAreRefusedWithTheirReason) {
       {"a bitmap of 3 bits", Icon({{Bitmap(3)}}), PeFault::IconImageNotPngOrBitmap},
       {"a bitmap header cut off", Icon({{Bitmap().substr(0, 30)}}),
        PeFault::IconImageNotPngOrBitmap},
+      {"two entries of one image", Icon({{kPng}, {"", 32, 38, std::int64_t(kPng.size())}}),
+       PeFault::IconImagesShared},
+      {"an image inside another", Icon({{Bitmap()}, {"", 32, 38 + 40, 100}}),
+       PeFault::IconImagesShared},
   };
   for (const auto& c : cases) {
     try {
