@@ -324,7 +324,10 @@ TEST(Extract, RefusesPathsLeavingTheDestination) {
   }
 }
 
-TEST(Extract, ReportsDamagedAndTruncatedPayloads) {
+// A damaged package changes nothing in the destination, even where the damage is found
+// only after the last body, by the check value: the files already there keep their bytes,
+// and no file of the package appears.
+TEST(Extract, DamagedAndTruncatedPayloadsLeaveTheDestinationAsItWas) {
   struct Row {
     const char* what;
     std::string package;
@@ -333,11 +336,14 @@ TEST(Extract, ReportsDamagedAndTruncatedPayloads) {
   const std::string good = Assemble(WellFormed(), 0);
   std::string flipped = good;
   flipped[DataStart(good) + 100] ^= 0x20;
+  std::string flippedInTheLast = good;
+  flippedInTheLast[good.size() - 20] ^= 0x20;
   Made cut = WellFormed();
   StoredHeader h;
   const std::string payload = Compress(cut.bodies);
   const Row rows[] = {
       {"flipped stored byte", flipped, "damaged"},
+      {"flipped byte in the last body", flippedInTheLast, "damaged"},
       {"payload cut",
        AssemblePackage("MZ", h, cut.catalogue, payload.substr(0, payload.size() / 2)), "cut off"},
       {"check value missing",
@@ -347,9 +353,19 @@ TEST(Extract, ReportsDamagedAndTruncatedPayloads) {
     SCOPED_TRACE(row.what);
     TempFolder temp;
     WriteBytes(temp / "p.exe", row.package);
+    WriteBytes(temp / "destino/a.txt", "the user's a.txt");
+    WriteBytes(temp / "destino/sub/mine.txt", "mine");
+    const std::vector<std::string> before = test::Listing(temp / "destino");
     const auto outcome = RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.err.find(row.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(test::Listing(temp / "destino"), before);
+    EXPECT_EQ(ReadBytes(temp / "destino/a.txt"), "the user's a.txt");
+
+    // Into a folder that was not there: it is not there after.
+    const auto fresh = RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("novo/destino")});
+    EXPECT_EQ(fresh.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(temp / "novo"));
   }
 }
 
