@@ -79,7 +79,10 @@ StagedDestination::StagedDestination(const fs::path& root, const std::vector<std
       rootLevelsMade_.push_back(level);
     }
   }
-  if (TypeOf(root) != fs::file_type::directory) {
+  // The root as the user named it may be a link to a folder; only below it are links
+  // refused.
+  std::error_code notFolder;
+  if (!fs::is_directory(root, notFolder)) {
     Fail(N_("the destination folder \"%s\" cannot be created"), root);
   }
 

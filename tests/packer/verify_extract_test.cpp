@@ -389,6 +389,19 @@ TEST(Extract, NeverWritesThroughALinkInTheDestination) {
 }
 #endif
 
+#ifndef _WIN32
+// The destination the user names may itself be a link to a folder.
+TEST(Extract, ExtractsIntoADestinationThatIsALink) {
+  TempFolder temp;
+  WriteBytes(temp / "p.exe", Assemble(WellFormed()));
+  std::filesystem::create_directories(temp / "real");
+  std::filesystem::create_directory_symlink(temp / "real", temp / "destino");
+  ASSERT_EQ(RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")}).exitCode, 0);
+  EXPECT_EQ(ReadBytes(temp / "real/sub/b.txt"), std::string(4097, 'b'));
+  EXPECT_EQ(test::Listing(temp / "real"), (std::vector<std::string>{"a.txt", "sub/", "sub/b.txt"}));
+}
+#endif
+
 TEST(Extract, OverwritesFilesOfAnEarlierExtraction) {
   TempFolder temp;
   WriteBytes(temp / "p.exe", Assemble(WellFormed()));
