@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "commands.h"
@@ -100,14 +99,18 @@ class Extractor {
           out.Write(std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
           bar.Advance(static_cast<std::int64_t>(piece.size()));
         });
+        out.Commit();
       } catch (const PackageError& e) {
         const bool cut = dynamic_cast<const PayloadCutOffError*>(&e) != nullptr;
         throw DamagedPackageError(
             Format(cut ? Translate("the package is cut off in \"%s\" (%s); nothing was extracted")
                        : Translate("the package is damaged in \"%s\" (%s); nothing was extracted"),
                    Utf8FromPath(shown), PackageErrorText(e)));
+      } catch (const OutputError&) {
+        // Named as the user knows it, not by its place in the staging folder.
+        throw OutputError(
+            Format(Translate("the file \"%s\" cannot be written"), Utf8FromPath(root_ / shown)));
       }
-      out.Commit();
     }
     if (!SetFileDosTime(staged, entry.DosTime)) {
       const std::string warning = Format(Translate("warning: the time of \"%s\" could not be set"),

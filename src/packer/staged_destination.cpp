@@ -28,7 +28,9 @@ namespace fs = std::filesystem;
 
 // Not followed; on Windows a junction or any other reparse point counts as a link.
 fs::file_type TypeOf(const fs::path& path) {
+#ifdef _WIN32
   if (IsLink(path)) return fs::file_type::symlink;
+#endif
   std::error_code error;
   return fs::symlink_status(path, error).type();
 }
