@@ -1,10 +1,9 @@
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "commands.h"
 #include "file_time.h"
-#include "link_check.h"
+#include "interrupt_cleanup.h"
 #include "package/errors.h"
 #include "package/format.h"
 #include "package_error_text.h"
@@ -12,6 +11,8 @@
 #include "packer_error.h"
 #include "payload_pipe.h"
 #include "progress_bar.h"
+#include "staged_destination.h"
+#include "temporary_output.h"
 #include "text_format.h"
 #include "translation.h"
 #include "utf8_path.h"
@@ -19,9 +20,9 @@
 namespace quillspan::packer {
 namespace {
 
-// The catalogue's relative text ('\'-separated, already checked safe) under root.
-std::filesystem::path Under(const std::filesystem::path& root, const std::string& utf8) {
-  std::filesystem::path path = root;
+// The catalogue's relative text ('\'-separated, already checked safe) as a relative path.
+std::filesystem::path Relative(const std::string& utf8) {
+  std::filesystem::path path;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= utf8.size(); ++i) {
     if (i == utf8.size() || utf8[i] == '\\' || utf8[i] == '/') {
@@ -32,21 +33,9 @@ std::filesystem::path Under(const std::filesystem::path& root, const std::string
   return path;
 }
 
-// An existing link anywhere below root on the way to path would carry the write
-// elsewhere; the catalogue's own texts were checked before.
-void CheckNoLinkOnTheWay(const std::filesystem::path& root, const std::filesystem::path& path) {
-  std::filesystem::path walked = root;
-  for (const auto& part : path.lexically_relative(root)) {
-    walked /= part;
-    if (IsLink(walked)) {
-      throw OutputError(Format(Translate("\"%s\" is a link; nothing is written through it"),
-                               Utf8FromPath(walked)));
-    }
-  }
-}
-
 // The bodies come in catalogue order out of the pipe, which inflates the next ones while
-// this thread writes.
+// this thread writes them into the staging folder; the destination changes only once the
+// whole stream has been checked.
 class Extractor {
  public:
   Extractor(const std::filesystem::path& path, OpenedPackage& package, CodePage& codePage,
@@ -56,76 +45,76 @@ class Extractor {
   std::size_t Run() {
     const Catalogue& c = package_.catalogue;
     std::vector<std::filesystem::path> folders;
-    for (const std::string& text : c.Folders) {
-      folders.push_back(Under(root_, *codePage_.Decode(text)));
-      CheckNoLinkOnTheWay(root_, folders.back());
-      std::error_code error;
-      std::filesystem::create_directories(folders.back(), error);
-      if (error) Fail(N_("the folder \"%s\" cannot be created"), folders.back());
+    std::vector<std::string> topNames;
+    for (const std::string& text : c.Folders) folders.push_back(Relative(*codePage_.Decode(text)));
+    for (const auto& folder : folders) {
+      if (!folder.empty()) topNames.push_back(Utf8FromPath(*folder.begin()));
+    }
+    if (!c.Files.empty()) {
+      for (std::size_t i = 0; i < c.Files[0].Count(); ++i)
+        topNames.push_back(*codePage_.Decode(c.Files[0][i].Name));
     }
 
+    StagedDestination destination(root_, topNames);
+    for (const auto& folder : folders) destination.AddFolder(folder);
+    // Every name is checked in the destination before the first body is inflated.
+    std::vector<std::filesystem::path> staged;
     std::int64_t total = 0;
-    for (const FileList& files : c.Files) {
-      for (std::size_t i = 0; i < files.Count(); ++i) total += files[i].Size;
-    }
-    // The payload begins at DataStart, even after a catalogue record that ran past it.
-    PayloadPipe payload(path_, package_.header.DataStart, package_.header.TrailerStart);
-    ProgressBar bar(total, Translate("extracting"));
-    std::size_t count = 0;
     for (std::size_t folder = 0; folder < c.Files.size(); ++folder) {
       const FileList& files = c.Files[folder];
       for (std::size_t i = 0; i < files.Count(); ++i) {
-        const auto target = folders[folder] / PathFromUtf8(*codePage_.Decode(files[i].Name));
-        WriteFile(payload, files[i], target, bar);
-        ++count;
+        total += files[i].Size;
+        staged.push_back(
+            destination.AddFile(folders[folder] / PathFromUtf8(*codePage_.Decode(files[i].Name))));
+      }
+    }
+
+    // The payload begins at DataStart, even after a catalogue record that ran past it.
+    PayloadPipe payload(path_, package_.header.DataStart, package_.header.TrailerStart);
+    std::size_t count = 0;
+    {
+      ProgressBar bar(total, Translate("extracting"));
+      for (std::size_t folder = 0; folder < c.Files.size(); ++folder) {
+        const FileList& files = c.Files[folder];
+        for (std::size_t i = 0; i < files.Count(); ++i, ++count) {
+          const auto shown = folders[folder] / PathFromUtf8(*codePage_.Decode(files[i].Name));
+          WriteFile(payload, files[i], staged[count], shown, bar);
+        }
       }
     }
     CheckStreamEnd(payload);
+    destination.Commit();
     return count;
   }
 
  private:
-  // sentence: a translatable text with one "%s" for the path.
-  [[noreturn]] static void Fail(const char* sentence, const std::filesystem::path& path) {
-    throw OutputError(Format(Translate(sentence), Utf8FromPath(path)));
-  }
-
+  // staged: where the body goes; shown: the file as the catalogue names it.
   void WriteFile(PayloadPipe& payload, const CatalogueEntry& entry,
-                 const std::filesystem::path& target, ProgressBar& bar) {
-    // Its folders were checked when they were made, and nothing written since is a link.
-    if (IsLink(target)) {
-      throw OutputError(Format(Translate("\"%s\" is a link; nothing is written through it"),
-                               Utf8FromPath(target)));
-    }
-    std::error_code error;
-    if (std::filesystem::is_directory(target, error))
-      Fail(N_("a folder named \"%s\" is already there"), target);
+                 const std::filesystem::path& staged, const std::filesystem::path& shown,
+                 ProgressBar& bar) {
     {
-      std::ofstream out(target, std::ios::binary | std::ios::trunc);
-      if (!out) Fail(N_("the file \"%s\" cannot be created"), target);
+      TemporaryOutput out(staged, /*executable=*/false);
       try {
         TakeBody(payload, entry.Size, [&](std::span<const unsigned char> piece) {
-          if (!out.write(reinterpret_cast<const char*>(piece.data()),
-                         static_cast<std::streamsize>(piece.size()))) {
-            Fail(N_("the file \"%s\" cannot be written"), target);
-          }
+          out.Write(std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
           bar.Advance(static_cast<std::int64_t>(piece.size()));
         });
-        out.close();
-        if (!out) Fail(N_("the file \"%s\" cannot be written"), target);
+        out.Commit();
       } catch (const PackageError& e) {
-        out.close();
-        std::filesystem::remove(target, error);  // a partial body is no use to anyone
         const bool cut = dynamic_cast<const PayloadCutOffError*>(&e) != nullptr;
         throw DamagedPackageError(
-            Format(cut ? Translate("the package is cut off: \"%s\" was left incomplete (%s)")
-                       : Translate("the package is damaged: \"%s\" was left incomplete (%s)"),
-                   Utf8FromPath(target.lexically_relative(root_)), PackageErrorText(e)));
+            Format(cut ? Translate("the package is cut off in \"%s\" (%s); nothing was extracted")
+                       : Translate("the package is damaged in \"%s\" (%s); nothing was extracted"),
+                   Utf8FromPath(shown), PackageErrorText(e)));
+      } catch (const OutputError&) {
+        // Named as the user knows it, not by its place in the staging folder.
+        throw OutputError(
+            Format(Translate("the file \"%s\" cannot be written"), Utf8FromPath(root_ / shown)));
       }
     }
-    if (!SetFileDosTime(target, entry.DosTime)) {
-      const std::string warning =
-          Format(Translate("warning: the time of \"%s\" could not be set"), Utf8FromPath(target));
+    if (!SetFileDosTime(staged, entry.DosTime)) {
+      const std::string warning = Format(Translate("warning: the time of \"%s\" could not be set"),
+                                         Utf8FromPath(root_ / shown));
       std::fprintf(stderr, "quillspan: %s\n", warning.c_str());
     }
   }
@@ -157,17 +146,13 @@ class Extractor {
 }  // namespace
 
 int RunExtract(const ExtractOptions& o) {
+  // Before the inflating thread starts: it must inherit the blocked signals.
+  const InterruptWatch watch;
   CodePage codePage(o.codePage);
   const auto package = OpenPackage(PathFromUtf8(o.package));
   // Everything is checked before anything is created.
   CheckCatalogueIsSafe(package->catalogue, codePage);
   const std::filesystem::path root = PathFromUtf8(o.destination);
-  std::error_code error;
-  std::filesystem::create_directories(root, error);
-  if (error || !std::filesystem::is_directory(root, error)) {
-    throw OutputError(
-        Format(Translate("the destination folder \"%s\" cannot be created"), o.destination));
-  }
   const std::size_t count = Extractor(PathFromUtf8(o.package), *package, codePage, root).Run();
   const std::string line =
       Format(TranslatePlural("%s file extracted to %s", "%s files extracted to %s", count), count,

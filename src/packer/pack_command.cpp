@@ -11,6 +11,8 @@
 #include "commands.h"
 #include "embedded_stub.h"
 #include "folder_scan.h"
+#include "interrupt_cleanup.h"
+#include "output_target.h"
 #include "pack_summary.h"
 #include "package/format.h"
 #include "package/safe_names.h"
@@ -145,6 +147,8 @@ std::string ReadStub(const PackOptions& o) {
 }  // namespace
 
 int RunPack(const PackOptions& o) {
+  // Before the deflating threads start: they must inherit the blocked signals.
+  const InterruptWatch watch;
   const auto start = std::chrono::steady_clock::now();
   const std::filesystem::path input = PathFromUtf8(o.input);
   const std::filesystem::path output = PathFromUtf8(o.output);
@@ -158,15 +162,12 @@ int RunPack(const PackOptions& o) {
 
   const ScannedTree tree = ScanFolder(input, codePage);
   CheckOutputOutsideInput(input, output);
-  std::error_code error;
-  if (std::filesystem::is_directory(output, error)) {
-    throw OutputError(Format(Translate("the output \"%s\" is a folder"), o.output));
-  }
+  const std::filesystem::path target = ResolveOutputTarget(output);
   if (o.run) texts.program = ProgramPath(tree, codePage, *o.run);
   const std::string stub =
       ApplyPublisherResources(ReadStub(o), {o.icon, o.productName, o.productVersion, o.company});
 
-  TemporaryOutput out(output);
+  TemporaryOutput out(target);
   {
     // A script reading the JSON wants nothing else on the terminal either.
     std::optional<ProgressBar> bar;

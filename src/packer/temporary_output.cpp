@@ -17,6 +17,8 @@
 #include <system_error>
 #include <utility>
 
+#include "interrupt_cleanup.h"
+#include "output_target.h"
 #include "packer_error.h"
 #include "text_format.h"
 #include "translation.h"
@@ -50,11 +52,13 @@ std::filesystem::path TemporaryName(const std::filesystem::path& target, int att
 struct TemporaryOutput::OpenFile {
   win::UniqueFile handle;
 
-  // Fails when the name exists: the temporary file is always new.
-  static std::unique_ptr<OpenFile> CreateNew(const std::filesystem::path& path, bool& exists) {
+  // Fails when the name exists: the temporary file is always new. A link at the name,
+  // even a dangling one, is the name taken, never followed.
+  static std::unique_ptr<OpenFile> CreateNew(const std::filesystem::path& path, bool,
+                                             bool& exists) {
     auto file = std::make_unique<OpenFile>();
     file->handle.reset(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     exists = !file->handle && GetLastError() == ERROR_FILE_EXISTS;
     return file->handle ? std::move(file) : nullptr;
   }
@@ -76,6 +80,10 @@ struct TemporaryOutput::OpenFile {
     return ok;
   }
 
+  // For the interrupt's undo, on its own thread while the command's may still write:
+  // Windows deletes no open file. The member stays as it is (the process ends next).
+  void CloseForUndo() const { CloseHandle(handle.get()); }
+
   static bool Replace(const std::filesystem::path& from, const std::filesystem::path& to) {
     return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
   }
@@ -89,10 +97,12 @@ struct TemporaryOutput::OpenFile {
     if (fd >= 0) close(fd);
   }
 
-  static std::unique_ptr<OpenFile> CreateNew(const std::filesystem::path& path, bool& exists) {
+  static std::unique_ptr<OpenFile> CreateNew(const std::filesystem::path& path, bool executable,
+                                             bool& exists) {
     auto file = std::make_unique<OpenFile>();
-    // 0777 less the umask, as a linker makes an executable: the package is one.
-    file->fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0777);
+    // O_EXCL fails on any link at the name; O_NOFOLLOW says so once more.
+    file->fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    executable ? 0777 : 0666);
     exists = file->fd < 0 && errno == EEXIST;
     return file->fd >= 0 ? std::move(file) : nullptr;
   }
@@ -109,6 +119,9 @@ struct TemporaryOutput::OpenFile {
 
   bool Close() { return close(std::exchange(fd, -1)) == 0; }
 
+  // An open file can be removed here: nothing to do before.
+  void CloseForUndo() const {}
+
   static bool Replace(const std::filesystem::path& from, const std::filesystem::path& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
   }
@@ -116,23 +129,31 @@ struct TemporaryOutput::OpenFile {
 
 #endif
 
-TemporaryOutput::TemporaryOutput(const std::filesystem::path& target) : target_(target) {
+TemporaryOutput::TemporaryOutput(const std::filesystem::path& target, bool executable)
+    : target_(target) {
+  const auto hold = InterruptHold();
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_ = TemporaryName(target, attempt);
     bool exists = false;
-    file_ = OpenFile::CreateNew(temporary_, exists);
-    if (file_) return;
+    file_ = OpenFile::CreateNew(temporary_, executable, exists);
+    if (file_) {
+      // On the owner's way out file_ is closed first; on an interrupt's, it is still open.
+      undo_.Set([this] {
+        if (file_) file_->CloseForUndo();
+        std::error_code ignored;
+        std::filesystem::remove(temporary_, ignored);
+      });
+      return;
+    }
     if (!exists) break;
   }
   Fail(N_("the file \"%s\" cannot be created"), temporary_);
 }
 
 TemporaryOutput::~TemporaryOutput() {
+  const auto hold = InterruptHold();
   file_.reset();
-  if (!committed_) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary_, ignored);
-  }
+  undo_.Run();
 }
 
 void TemporaryOutput::Write(std::string_view bytes) {
@@ -148,10 +169,15 @@ void TemporaryOutput::Flush() {
 
 void TemporaryOutput::Commit() {
   Flush();
-  if (!file_->Close()) Fail(N_("the file \"%s\" cannot be written"), temporary_);
+  const auto hold = InterruptHold();
+  const bool closed = file_->Close();
+  file_.reset();
+  if (!closed) Fail(N_("the file \"%s\" cannot be written"), temporary_);
+  // Checked again at the last moment: what took the name since must not be replaced.
+  CheckReplaceable(target_);
   if (!OpenFile::Replace(temporary_, target_))
     Fail(N_("the file \"%s\" cannot be created"), target_);
-  committed_ = true;
+  undo_.Keep();
 }
 
 }  // namespace quillspan::packer

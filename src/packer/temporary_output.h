@@ -1,18 +1,21 @@
 #pragma once
 // The package is written to a new file beside the target and renamed over it only when
-// complete, so a refused or failed pack never leaves a partial package behind.
+// complete, so a refused, failed or interrupted run never leaves a partial file behind.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "interrupt_cleanup.h"
+
 namespace quillspan::packer {
 
 class TemporaryOutput {
  public:
-  // Creates the temporary file. Throws PackerError.
-  explicit TemporaryOutput(const std::filesystem::path& target);
+  // Creates the temporary file, which an interrupt removes. executable: on POSIX, with
+  // the execute bits (less the umask), as a linker makes a program. Throws PackerError.
+  explicit TemporaryOutput(const std::filesystem::path& target, bool executable = true);
   // Removes the temporary file unless Commit() succeeded.
   ~TemporaryOutput();
   TemporaryOutput(const TemporaryOutput&) = delete;
@@ -21,7 +24,8 @@ class TemporaryOutput {
   void Write(std::string_view bytes);
   std::int64_t Size() const { return size_; }
   const std::filesystem::path& TemporaryPath() const { return temporary_; }
-  // Writes what is buffered, closes the file and puts it in the target's place.
+  // Writes what is buffered, closes the file and puts it in the target's place: a regular
+  // file there is replaced, never written through; anything else is refused.
   void Commit();
 
  private:
@@ -33,7 +37,7 @@ class TemporaryOutput {
   std::unique_ptr<OpenFile> file_;
   std::string buffer_;
   std::int64_t size_ = 0;
-  bool committed_ = false;
+  PendingUndo undo_;
 };
 
 }  // namespace quillspan::packer

@@ -33,10 +33,12 @@ bool AllZero(ByteSource& source, std::int64_t from, std::int64_t to) {
 }
 
 // How far the checks got: a failure inside a body belongs to file number filesChecked, in
-// catalogue order.
+// catalogue order. The check value at the stream's end covers every body, so a file that
+// came out whole is verified only once streamChecked is true.
 struct Progress {
   std::size_t filesChecked = 0;
   bool insideBody = false;
+  bool streamChecked = false;
 };
 
 // Every body must come out whole, then the zlib stream must end (its Adler-32 checked)
@@ -83,6 +85,7 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage, Progress& progress
   } catch (const PayloadCutOffError&) {
     throw DamagedPackageError(Translate("the compressed data ends before its end"));
   }
+  progress.streamChecked = true;
   const std::int64_t end = h.DataStart + walk.CompressedLength();
   if (end > trailer || trailer - end >= kPackageAlignment ||
       !AllZero(package.source, end, trailer)) {
@@ -128,13 +131,17 @@ void VerifyAsJson(const OpenedPackage& package, CodePage& codePage, const std::s
       const CatalogueEntry& file = c.Files[folder][i];
       json.BeginObject();
       WriteFileFields(json, codePage, shownFolder, file.Name, file.Size, file.DosTime);
-      if (number < progress.filesChecked) {
+      // Whole and covered by the check value; whole, but the check value was never
+      // right; the one the stream failed in; never reached.
+      if (!error || progress.streamChecked) {
         json.Field("result", "ok");
-      } else if (number == progress.filesChecked && progress.insideBody && error) {
-        json.Field("result", "error");
+      } else if (number < progress.filesChecked) {
+        json.Field("result", "unverified");
+      } else if (number == progress.filesChecked && progress.insideBody) {
+        json.Field("result", "damaged");
         json.Field("error", *error);
       } else {
-        json.Field("result", "unchecked");
+        json.Field("result", "not read");
       }
       json.EndObject();
     }

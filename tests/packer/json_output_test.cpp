@@ -147,20 +147,38 @@ TEST(JsonOutput, VerifyGivesEachFileItsResult) {
   EXPECT_EQ(oks, 4u) << ok.out;  // three files and the package
   EXPECT_TRUE(ok.out.ends_with("\"result\": \"ok\"\n}\n")) << ok.out;
 
+  // No file is "ok" unless the check value at the end was right: the one before the
+  // damage is only "unverified", the one it is in "damaged", the ones after "not read".
   const auto cut = RunQuillspan({"verify", "--json", temp.Text("cut.exe")});
   EXPECT_EQ(cut.exitCode, 1);
   const std::string error = "the compressed data ends before the end of \\\"d\\\\dois\\\"";
   EXPECT_NE(cut.err.find("ends before the end of \"d\\dois\""), std::string::npos) << cut.err;
+  EXPECT_EQ(cut.out.find(R"("result": "ok")"), std::string::npos) << cut.out;
   for (const std::string& fragment : {
            std::string(R"("name": "um",)") + "\n" + R"(      "size": 3,)",
-           std::string(R"("result": "ok")"),
+           std::string(R"("dosTime": 0,)") + "\n" + R"(      "result": "unverified")",
            std::string(R"("name": "dois",)"),
-           std::string(R"("result": "error",)") + "\n      \"error\": \"" + error + "\"",
-           std::string(R"("result": "unchecked")"),
+           std::string(R"("result": "damaged",)") + "\n      \"error\": \"" + error + "\"",
+           std::string(R"("name": "tres",)"),
+           std::string(R"("result": "not read")"),
            std::string(R"(  "result": "error",)") + "\n  \"error\": \"" + error + "\"\n}\n",
        }) {
     EXPECT_NE(cut.out.find(fragment), std::string::npos) << fragment << "\n" << cut.out;
   }
+
+  // A wrong check value: every body came out whole, and none of them is verified.
+  std::string wrongCheck = AssemblePackage("MZ", Header(3006), catalogue, payload);
+  wrongCheck[wrongCheck.size() - 5] ^= 0x01;
+  WriteBytes(temp / "check.exe", wrongCheck);
+  const auto check = RunQuillspan({"verify", "--json", temp.Text("check.exe")});
+  EXPECT_EQ(check.exitCode, 1);
+  std::size_t unverified = 0;
+  for (std::size_t at = 0;
+       (at = check.out.find(R"("result": "unverified")", at)) != std::string::npos; ++at)
+    ++unverified;
+  EXPECT_EQ(unverified, 3u) << check.out;
+  EXPECT_EQ(check.out.find(R"("result": "ok")"), std::string::npos) << check.out;
+  EXPECT_TRUE(check.out.find(R"(  "result": "error",)") != std::string::npos) << check.out;
 }
 
 // What cannot be read leaves stdout empty: a script never gets half a document.

@@ -369,7 +369,10 @@ TEST(VerifyAndExtract, RefuseNamesThatCollideUpFront) {
   }
 }
 
-TEST(Extract, ReportsDamagedAndTruncatedPayloads) {
+// A damaged package changes nothing in the destination, even where the damage is found
+// only after the last body, by the check value: the files already there keep their bytes,
+// and no file of the package appears.
+TEST(Extract, DamagedAndTruncatedPayloadsLeaveTheDestinationAsItWas) {
   struct Row {
     const char* what;
     std::string package;
@@ -378,11 +381,14 @@ TEST(Extract, ReportsDamagedAndTruncatedPayloads) {
   const std::string good = Assemble(WellFormed(), 0);
   std::string flipped = good;
   flipped[DataStart(good) + 100] ^= 0x20;
+  std::string flippedInTheLast = good;
+  flippedInTheLast[good.size() - 20] ^= 0x20;
   Made cut = WellFormed();
   StoredHeader h;
   const std::string payload = Compress(cut.bodies);
   const Row rows[] = {
       {"flipped stored byte", flipped, "damaged"},
+      {"flipped byte in the last body", flippedInTheLast, "damaged"},
       {"payload cut",
        AssemblePackage("MZ", h, cut.catalogue, payload.substr(0, payload.size() / 2)), "cut off"},
       {"check value missing",
@@ -392,9 +398,19 @@ TEST(Extract, ReportsDamagedAndTruncatedPayloads) {
     SCOPED_TRACE(row.what);
     TempFolder temp;
     WriteBytes(temp / "p.exe", row.package);
+    WriteBytes(temp / "destino/a.txt", "the user's a.txt");
+    WriteBytes(temp / "destino/sub/mine.txt", "mine");
+    const std::vector<std::string> before = test::Listing(temp / "destino");
     const auto outcome = RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.err.find(row.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(test::Listing(temp / "destino"), before);
+    EXPECT_EQ(ReadBytes(temp / "destino/a.txt"), "the user's a.txt");
+
+    // Into a folder that was not there: it is not there after.
+    const auto fresh = RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("novo/destino")});
+    EXPECT_EQ(fresh.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(temp / "novo"));
   }
 }
 
@@ -415,6 +431,19 @@ TEST(Extract, NeverWritesThroughALinkInTheDestination) {
   std::filesystem::create_symlink(temp / "fora/alvo.txt", temp / "destino/a.txt");
   EXPECT_EQ(RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")}).exitCode, 4);
   EXPECT_FALSE(std::filesystem::exists(temp / "fora/alvo.txt"));
+}
+#endif
+
+#ifndef _WIN32
+// The destination the user names may itself be a link to a folder.
+TEST(Extract, ExtractsIntoADestinationThatIsALink) {
+  TempFolder temp;
+  WriteBytes(temp / "p.exe", Assemble(WellFormed()));
+  std::filesystem::create_directories(temp / "real");
+  std::filesystem::create_directory_symlink(temp / "real", temp / "destino");
+  ASSERT_EQ(RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")}).exitCode, 0);
+  EXPECT_EQ(ReadBytes(temp / "real/sub/b.txt"), std::string(4097, 'b'));
+  EXPECT_EQ(test::Listing(temp / "real"), (std::vector<std::string>{"a.txt", "sub/", "sub/b.txt"}));
 }
 #endif
 
