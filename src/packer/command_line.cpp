@@ -214,7 +214,11 @@ Command ParsePack(const std::vector<std::string>& args) {
   a.Value({"--product-name"}, [&](const std::string& v) { o.productName = v; });
   a.Value({"--product-version"}, [&](const std::string& v) { o.productVersion = v; });
   a.Value({"--company"}, [&](const std::string& v) { o.company = v; });
+  a.Value({"--exclude"}, [&](const std::string& v) { o.exclude.push_back(v); });
+  a.Value({"--mtime"}, [&](const std::string& v) { o.mtime = v; });
   a.Flag("--json", [&] { o.json = true; });
+  a.Flag("--quiet", [&] { o.quiet = true; });
+  a.Flag("-q", [&] { o.quiet = true; });
   const auto positional = a.Parse(args);
   if (!positional) return Help(kPackHelp);
   ExpectPositional(*positional, 1, N_("the FOLDER to pack is missing"));
@@ -234,8 +238,24 @@ Command ParseReader(const std::vector<std::string>& args, const char* help, std:
   Arguments a;
   a.Value({"--codepage"}, [&](const std::string& v) { o.codePage = ParseCodePage(v); });
   if constexpr (requires { o.json; }) a.Flag("--json", [&] { o.json = true; });
+  if constexpr (requires { o.quiet; }) {
+    a.Flag("--quiet", [&] { o.quiet = true; });
+    a.Flag("-q", [&] { o.quiet = true; });
+  }
+  bool overwrite = false, skipExisting = false;
+  if constexpr (std::is_same_v<Options, ExtractOptions>) {
+    a.Flag("--overwrite", [&] { overwrite = true; });
+    a.Flag("--skip-existing", [&] { skipExisting = true; });
+  }
   const auto positional = a.Parse(args);
   if (!positional) return Help(help);
+  if (overwrite && skipExisting) {
+    throw UsageError(Translate("--overwrite and --skip-existing exclude each other"));
+  }
+  if constexpr (std::is_same_v<Options, ExtractOptions>) {
+    if (overwrite) o.existing = ExistingFiles::Overwrite;
+    if (skipExisting) o.existing = ExistingFiles::Keep;
+  }
   ExpectPositional(
       *positional, count,
       count == 1 ? N_("the PACKAGE is missing") : N_("the PACKAGE and the FOLDER are missing"));

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "existing_files.h"
 #include "stub_architecture.h"
 
 namespace quillspan::packer {
@@ -26,7 +27,10 @@ struct PackOptions {
   std::optional<std::string> productName;
   std::optional<std::string> productVersion;
   std::optional<std::string> company;
-  bool json = false;  // one JSON document on stdout instead of the summary line
+  std::vector<std::string> exclude;  // --exclude patterns (exclude_patterns.h)
+  std::optional<std::string> mtime;  // the latest time stored (latest_time.h)
+  bool json = false;                 // one JSON document on stdout instead of the summary line
+  bool quiet = false;                // nothing but errors: no progress bar, no summary line
 };
 
 struct ListOptions {
@@ -39,12 +43,15 @@ struct VerifyOptions {
   std::string package;
   unsigned codePage = 1252;
   bool json = false;
+  bool quiet = false;  // nothing but errors: the exit status says the rest
 };
 
 struct ExtractOptions {
   std::string package;
   std::string destination;
   unsigned codePage = 1252;
+  ExistingFiles existing = ExistingFiles::Refuse;  // --overwrite, --skip-existing
+  bool quiet = false;                              // nothing but errors
 };
 
 // --help, for the program or for one subcommand: the text to print.

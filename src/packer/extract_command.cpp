@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <system_error>
 
 #include "commands.h"
@@ -39,8 +41,13 @@ std::filesystem::path Relative(const std::string& utf8) {
 class Extractor {
  public:
   Extractor(const std::filesystem::path& path, OpenedPackage& package, CodePage& codePage,
-            const std::filesystem::path& root)
-      : path_(path), package_(package), codePage_(codePage), root_(root) {}
+            const std::filesystem::path& root, ExistingFiles existing, bool quiet)
+      : path_(path),
+        package_(package),
+        codePage_(codePage),
+        root_(root),
+        existing_(existing),
+        quiet_(quiet) {}
 
   std::size_t Run() {
     const Catalogue& c = package_.catalogue;
@@ -55,10 +62,10 @@ class Extractor {
         topNames.push_back(*codePage_.Decode(c.Files[0][i].Name));
     }
 
-    StagedDestination destination(root_, topNames);
+    StagedDestination destination(root_, topNames, existing_);
     for (const auto& folder : folders) destination.AddFolder(folder);
     // Every name is checked in the destination before the first body is inflated.
-    std::vector<std::filesystem::path> staged;
+    std::vector<std::optional<std::filesystem::path>> staged;  // nothing: an existing file kept
     std::int64_t total = 0;
     for (std::size_t folder = 0; folder < c.Files.size(); ++folder) {
       const FileList& files = c.Files[folder];
@@ -71,14 +78,20 @@ class Extractor {
 
     // The payload begins at DataStart, even after a catalogue record that ran past it.
     PayloadPipe payload(path_, package_.header.DataStart, package_.header.TrailerStart);
-    std::size_t count = 0;
+    std::size_t place = 0, count = 0;
     {
-      ProgressBar bar(total, Translate("extracting"));
+      ProgressBar bar(total, Translate("extracting"), !quiet_);
+      const auto advance = [&](std::int64_t n) { bar.Advance(n); };
       for (std::size_t folder = 0; folder < c.Files.size(); ++folder) {
         const FileList& files = c.Files[folder];
-        for (std::size_t i = 0; i < files.Count(); ++i, ++count) {
+        for (std::size_t i = 0; i < files.Count(); ++i, ++place) {
           const auto shown = folders[folder] / PathFromUtf8(*codePage_.Decode(files[i].Name));
-          WriteFile(payload, files[i], staged[count], shown, bar);
+          if (!staged[place]) {
+            PassOver(payload, files[i], shown, advance);
+            continue;
+          }
+          WriteFile(payload, files[i], *staged[place], shown, advance);
+          ++count;
         }
       }
     }
@@ -89,23 +102,42 @@ class Extractor {
 
  private:
   // staged: where the body goes; shown: the file as the catalogue names it.
+  using Advance = std::function<void(std::int64_t)>;
+
+  [[noreturn]] static void Damaged(const PackageError& e, const std::filesystem::path& shown) {
+    const bool cut = dynamic_cast<const PayloadCutOffError*>(&e) != nullptr;
+    throw DamagedPackageError(
+        Format(cut ? Translate("the package is cut off in \"%s\" (%s); nothing was extracted")
+                   : Translate("the package is damaged in \"%s\" (%s); nothing was extracted"),
+               Utf8FromPath(shown), PackageErrorText(e)));
+  }
+
+  // The body of a file whose existing copy is kept: read through, so that the stream is
+  // checked whole all the same.
+  static void PassOver(PayloadPipe& payload, const CatalogueEntry& entry,
+                       const std::filesystem::path& shown, const Advance& advance) {
+    try {
+      TakeBody(payload, entry.Size, [&](std::span<const unsigned char> piece) {
+        advance(static_cast<std::int64_t>(piece.size()));
+      });
+    } catch (const PackageError& e) {
+      Damaged(e, shown);
+    }
+  }
+
   void WriteFile(PayloadPipe& payload, const CatalogueEntry& entry,
                  const std::filesystem::path& staged, const std::filesystem::path& shown,
-                 ProgressBar& bar) {
+                 const Advance& advance) {
     {
       TemporaryOutput out(staged, /*executable=*/false);
       try {
         TakeBody(payload, entry.Size, [&](std::span<const unsigned char> piece) {
           out.Write(std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
-          bar.Advance(static_cast<std::int64_t>(piece.size()));
+          advance(static_cast<std::int64_t>(piece.size()));
         });
         out.Commit();
       } catch (const PackageError& e) {
-        const bool cut = dynamic_cast<const PayloadCutOffError*>(&e) != nullptr;
-        throw DamagedPackageError(
-            Format(cut ? Translate("the package is cut off in \"%s\" (%s); nothing was extracted")
-                       : Translate("the package is damaged in \"%s\" (%s); nothing was extracted"),
-                   Utf8FromPath(shown), PackageErrorText(e)));
+        Damaged(e, shown);
       } catch (const OutputError&) {
         // Named as the user knows it, not by its place in the staging folder.
         throw OutputError(
@@ -141,6 +173,8 @@ class Extractor {
   OpenedPackage& package_;
   CodePage& codePage_;
   std::filesystem::path root_;
+  ExistingFiles existing_;
+  bool quiet_;
 };
 
 }  // namespace
@@ -153,7 +187,9 @@ int RunExtract(const ExtractOptions& o) {
   // Everything is checked before anything is created.
   CheckCatalogueIsSafe(package->catalogue, codePage);
   const std::filesystem::path root = PathFromUtf8(o.destination);
-  const std::size_t count = Extractor(PathFromUtf8(o.package), *package, codePage, root).Run();
+  const std::size_t count =
+      Extractor(PathFromUtf8(o.package), *package, codePage, root, o.existing, o.quiet).Run();
+  if (o.quiet) return 0;
   const std::string line =
       Format(TranslatePlural("%s file extracted to %s", "%s files extracted to %s", count), count,
              o.destination);

@@ -22,11 +22,23 @@ namespace quillspan::packer {
 #ifdef _WIN32
 
 // The local time of that moment, summer time included, as the stub will read it back.
-std::int32_t DosTimeOfFile(const std::filesystem::path& path) {
+std::int32_t DosTimeOfFile(const std::filesystem::path& path, std::optional<std::int64_t> latest) {
+  // FILETIME counts 100 ns from 1601; Unix seconds count from 1970.
+  constexpr std::int64_t kUnixEpoch = 116444736000000000;
   WIN32_FILE_ATTRIBUTE_DATA data;
   SYSTEMTIME utc, local;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
-      !FileTimeToSystemTime(&data.ftLastWriteTime, &utc) ||
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+    throw InputError(Format(Translate("the time of \"%s\" cannot be read"), Utf8FromPath(path)));
+  }
+  FILETIME written = data.ftLastWriteTime;
+  const std::int64_t ticks = static_cast<std::int64_t>(
+      (std::uint64_t(written.dwHighDateTime) << 32) | written.dwLowDateTime);
+  if (latest && ticks > *latest * 10000000 + kUnixEpoch) {
+    const auto clamped = static_cast<std::uint64_t>(*latest * 10000000 + kUnixEpoch);
+    written.dwHighDateTime = static_cast<DWORD>(clamped >> 32);
+    written.dwLowDateTime = static_cast<DWORD>(clamped);
+  }
+  if (!FileTimeToSystemTime(&written, &utc) ||
       !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
     throw InputError(Format(Translate("the time of \"%s\" cannot be read"), Utf8FromPath(path)));
   }
@@ -57,10 +69,15 @@ bool SetFileDosTime(const std::filesystem::path& path, std::int32_t age) {
 
 #else
 
-std::int32_t DosTimeOfFile(const std::filesystem::path& path) {
+std::int32_t DosTimeOfFile(const std::filesystem::path& path, std::optional<std::int64_t> latest) {
   struct stat st;
   std::tm local{};
-  if (stat(path.c_str(), &st) != 0 || !localtime_r(&st.st_mtime, &local)) {
+  if (stat(path.c_str(), &st) != 0) {
+    throw InputError(Format(Translate("the time of \"%s\" cannot be read"), Utf8FromPath(path)));
+  }
+  std::time_t when = st.st_mtime;
+  if (latest && when > *latest) when = static_cast<std::time_t>(*latest);
+  if (!localtime_r(&when, &local)) {
     throw InputError(Format(Translate("the time of \"%s\" cannot be read"), Utf8FromPath(path)));
   }
   return PackDosTime(DosDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,

@@ -26,7 +26,8 @@ struct Entry {
 
 class Scanner {
  public:
-  Scanner(CodePage& codePage, ScannedTree& tree) : codePage_(codePage), tree_(tree) {}
+  Scanner(CodePage& codePage, ScannedTree& tree, const ScanOptions& options)
+      : codePage_(codePage), tree_(tree), options_(options) {}
 
   void Folder(const std::filesystem::path& dir, const std::string& shown,
               const std::string& encoded) {
@@ -66,6 +67,13 @@ class Scanner {
       e.path = it->path();
       e.name = Utf8FromPath(e.path.filename());
       const std::string entryShown = Join(shown, e.name);
+      // Left out before anything else is asked of it: an excluded link or device is no
+      // business of the package's.
+      if (!options_.exclude.Empty()) {
+        std::error_code kindError;
+        const bool folder = !IsLink(e.path) && std::filesystem::is_directory(e.path, kindError);
+        if (options_.exclude.Excludes(entryShown, folder)) continue;
+      }
       if (IsLink(e.path)) {
         throw InputError(Format(Translate("symbolic links are not packed: \"%s\""), entryShown));
       }
@@ -127,7 +135,7 @@ class Scanner {
     if (!file) throw InputError(Format(Translate("the file \"%s\" cannot be read"), shown));
     f.identity = file->Identity();
     f.size = f.identity.size;
-    f.age = DosTimeOfFile(e.path);
+    f.age = DosTimeOfFile(e.path, options_.latestTime);
     tree_.totalBytes += f.size;
     ++tree_.fileCount;
     return f;
@@ -135,11 +143,13 @@ class Scanner {
 
   CodePage& codePage_;
   ScannedTree& tree_;
+  const ScanOptions& options_;
 };
 
 }  // namespace
 
-ScannedTree ScanFolder(const std::filesystem::path& root, CodePage& codePage) {
+ScannedTree ScanFolder(const std::filesystem::path& root, CodePage& codePage,
+                       const ScanOptions& options) {
   std::error_code error;
   if (!std::filesystem::exists(root, error)) {
     throw InputError(
@@ -149,7 +159,7 @@ ScannedTree ScanFolder(const std::filesystem::path& root, CodePage& codePage) {
     throw InputError(Format(Translate("\"%s\" is not a folder"), Utf8FromPath(root)));
   }
   ScannedTree tree;
-  Scanner(codePage, tree).Folder(root, "", "");
+  Scanner(codePage, tree, options).Folder(root, "", "");
   return tree;
 }
 

@@ -2,10 +2,12 @@
 // What goes into a package: the folder's tree, checked and put in record order.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "code_page.h"
+#include "exclude_patterns.h"
 #include "input_file.h"
 
 namespace quillspan::packer {
@@ -35,10 +37,16 @@ struct ScannedTree {
   std::size_t fileCount = 0;
 };
 
+struct ScanOptions {
+  ExcludePatterns exclude;                 // left out, with everything under a folder
+  std::optional<std::int64_t> latestTime;  // later file times are stored as this one
+};
+
 // Refuses, with PackerError naming the culprit: an unreadable folder or file, a link,
 // anything but files and folders, a name Windows does not accept, a name or folder path
 // the code page cannot encode or that takes more than 255 bytes in it, two names of one
 // folder that differ only in case.
-ScannedTree ScanFolder(const std::filesystem::path& root, CodePage& codePage);
+ScannedTree ScanFolder(const std::filesystem::path& root, CodePage& codePage,
+                       const ScanOptions& options = {});
 
 }  // namespace quillspan::packer

@@ -12,6 +12,7 @@
 #include "embedded_stub.h"
 #include "folder_scan.h"
 #include "interrupt_cleanup.h"
+#include "latest_time.h"
 #include "output_target.h"
 #include "pack_summary.h"
 #include "package/format.h"
@@ -160,10 +161,21 @@ int RunPack(const PackOptions& o) {
   texts.wait = o.wait;
   if (o.defaultFolder) texts.defaultFolder = DefaultFolderText(codePage, *o.defaultFolder);
 
-  const ScannedTree tree = ScanFolder(input, codePage);
+  ScanOptions scan{ExcludePatterns(o.exclude), LatestStoredTime(o.mtime)};
+  const ScannedTree tree = ScanFolder(input, codePage, scan);
   CheckOutputOutsideInput(input, output);
   const std::filesystem::path target = ResolveOutputTarget(output);
-  if (o.run) texts.program = ProgramPath(tree, codePage, *o.run);
+  if (o.run) {
+    // A program left out would be "not a file of the folder": say why.
+    std::string run = *o.run;
+    for (char& c : run) c = c == '\\' ? '/' : c;
+    while (run.starts_with("./")) run.erase(0, 2);
+    if (const std::string pattern = scan.exclude.PatternExcludingFile(run); !pattern.empty()) {
+      throw UsageError(
+          Format(Translate("--run \"%s\" is left out by --exclude \"%s\""), *o.run, pattern));
+    }
+    texts.program = ProgramPath(tree, codePage, *o.run);
+  }
   const std::string stub =
       ApplyPublisherResources(ReadStub(o), {o.icon, o.productName, o.productVersion, o.company});
 
@@ -171,7 +183,7 @@ int RunPack(const PackOptions& o) {
   {
     // A script reading the JSON wants nothing else on the terminal either.
     std::optional<ProgressBar> bar;
-    if (!o.json) bar.emplace(tree.totalBytes, Translate("packing"));
+    if (!o.json && !o.quiet) bar.emplace(tree.totalBytes, Translate("packing"));
     WritePackage(tree, texts, stub, o.level, o.threads, out, [&](std::int64_t n) {
       if (bar) bar->Advance(n);
     });
@@ -182,7 +194,7 @@ int RunPack(const PackOptions& o) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
   if (o.json) {
     PrintPackJson(summary, codePage);
-  } else {
+  } else if (!o.quiet) {
     PrintPackSummary(summary);
   }
   return 0;

@@ -28,8 +28,11 @@ std::string Megabytes(std::int64_t bytes) {
 }
 }  // namespace
 
-ProgressBar::ProgressBar(std::int64_t total, std::string label)
-    : enabled_(StderrIsTerminal()), label_(std::move(label)), total_(total), start_(Clock::now()) {}
+ProgressBar::ProgressBar(std::int64_t total, std::string label, bool wanted)
+    : enabled_(wanted && StderrIsTerminal()),
+      label_(std::move(label)),
+      total_(total),
+      start_(Clock::now()) {}
 
 ProgressBar::~ProgressBar() {
   if (drawnWidth_ > 0) {

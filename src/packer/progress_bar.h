@@ -10,7 +10,8 @@ namespace quillspan::packer {
 
 class ProgressBar {
  public:
-  ProgressBar(std::int64_t total, std::string label);
+  // wanted: false for --quiet and --json, which draw nothing.
+  ProgressBar(std::int64_t total, std::string label, bool wanted = true);
   // Clears the line if anything was drawn.
   ~ProgressBar();
   ProgressBar(const ProgressBar&) = delete;

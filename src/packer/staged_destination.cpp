@@ -58,8 +58,9 @@ const fs::path kKept = "kept";
 
 }  // namespace
 
-StagedDestination::StagedDestination(const fs::path& root, const std::vector<std::string>& topNames)
-    : root_(root) {
+StagedDestination::StagedDestination(const fs::path& root, const std::vector<std::string>& topNames,
+                                     ExistingFiles existing)
+    : root_(root), existing_(existing) {
   {
     const auto hold = InterruptHold();
     // Outermost first, so the levels made are in order whatever stops the loop.
@@ -130,12 +131,24 @@ void StagedDestination::CheckFolderPath(const fs::path& relative) const {
   }
 }
 
-void StagedDestination::CheckFileTarget(const fs::path& relative) const {
+bool StagedDestination::CheckFileTarget(const fs::path& relative) const {
   const fs::path target = root_ / relative;
   const fs::file_type type = TypeOf(target);
   if (type == fs::file_type::symlink)
     Fail(N_("\"%s\" is a link; nothing is written through it"), target);
   if (type == fs::file_type::directory) Fail(N_("a folder named \"%s\" is already there"), target);
+  if (type == fs::file_type::not_found) return true;
+  switch (existing_) {
+    case ExistingFiles::Overwrite:
+      return true;
+    case ExistingFiles::Keep:
+      return false;
+    case ExistingFiles::Refuse:
+      break;
+  }
+  Fail(N_("the file \"%s\" is already there: --overwrite replaces existing files, "
+          "--skip-existing keeps them"),
+       target);
 }
 
 void StagedDestination::AddFolder(const fs::path& relative) {
@@ -147,8 +160,8 @@ void StagedDestination::AddFolder(const fs::path& relative) {
   folders_.push_back(relative);
 }
 
-fs::path StagedDestination::AddFile(const fs::path& relative) {
-  CheckFileTarget(relative);
+std::optional<fs::path> StagedDestination::AddFile(const fs::path& relative) {
+  if (!CheckFileTarget(relative)) return std::nullopt;
   const fs::path staged = staging_ / kFiles / relative;
   if (TypeOf(staged) == fs::file_type::directory)
     Fail(N_("a folder named \"%s\" is already there"), root_ / relative);
@@ -174,7 +187,8 @@ void StagedDestination::MakeFolderLevels(const fs::path& relative) {
 
 void StagedDestination::PlaceFile(const fs::path& relative) {
   const auto hold = InterruptHold();
-  CheckFileTarget(relative);
+  // Looked at again: another program may have put a file there meanwhile.
+  if (!CheckFileTarget(relative)) return;
   Placed placed{root_ / relative, {}, false, false};
   std::error_code error;
   if (TypeOf(placed.target) != fs::file_type::not_found) {

@@ -8,10 +8,12 @@
 // are removed, the staging folder too. Nothing is written through a link: the final names
 // are only ever renamed over, and a link on the way is refused.
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "existing_files.h"
 #include "interrupt_cleanup.h"
 
 namespace quillspan::packer {
@@ -20,7 +22,8 @@ class StagedDestination {
  public:
   // Makes the missing levels of root, then the staging folder in it, named unlike any of
   // topNames (the first names of the catalogue's paths). Throws OutputError.
-  StagedDestination(const std::filesystem::path& root, const std::vector<std::string>& topNames);
+  StagedDestination(const std::filesystem::path& root, const std::vector<std::string>& topNames,
+                    ExistingFiles existing);
   // Without Commit: removes the staging folder, and the levels of root it made.
   ~StagedDestination();
   StagedDestination(const StagedDestination&) = delete;
@@ -29,8 +32,9 @@ class StagedDestination {
   // A catalogue folder, relative to root: checked in the destination, made in staging.
   void AddFolder(const std::filesystem::path& relative);
   // A file, relative to root, in a folder added before: checked in the destination;
-  // returns where its body goes in staging. The same path twice: the later body wins.
-  std::filesystem::path AddFile(const std::filesystem::path& relative);
+  // returns where its body goes in staging, or nothing when an existing file there is
+  // kept. The same path twice: the later body wins.
+  std::optional<std::filesystem::path> AddFile(const std::filesystem::path& relative);
   // Moves every folder and file into the destination, replacing what is there; when one
   // move fails, undoes the others and throws OutputError.
   void Commit();
@@ -46,12 +50,14 @@ class StagedDestination {
   };
 
   void CheckFolderPath(const std::filesystem::path& relative) const;
-  void CheckFileTarget(const std::filesystem::path& relative) const;
+  // False when an existing file at relative is to be kept.
+  bool CheckFileTarget(const std::filesystem::path& relative) const;
   void MakeFolderLevels(const std::filesystem::path& relative);
   void PlaceFile(const std::filesystem::path& relative);
   void UndoMoves();
 
   std::filesystem::path root_;
+  ExistingFiles existing_;
   std::filesystem::path staging_;
   std::vector<std::filesystem::path> rootLevelsMade_;  // outermost first
   std::vector<std::filesystem::path> folders_;

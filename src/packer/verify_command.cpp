@@ -39,6 +39,7 @@ struct Progress {
   std::size_t filesChecked = 0;
   bool insideBody = false;
   bool streamChecked = false;
+  bool quiet = false;  // no progress bar
 };
 
 // Every body must come out whole, then the zlib stream must end (its Adler-32 checked)
@@ -55,7 +56,7 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage, Progress& progress
   const std::int64_t trailer = h.TrailerStart;
   LimitedSource payload(package.source, trailer);
   PayloadWalk walk(payload, c);
-  ProgressBar bar(total, Translate("verifying"));
+  ProgressBar bar(total, Translate("verifying"), !progress.quiet);
   const auto advance = [&](const void*, std::size_t n) {
     bar.Advance(static_cast<std::int64_t>(n));
   };
@@ -159,6 +160,7 @@ int RunVerify(const VerifyOptions& o) {
   CodePage codePage(o.codePage);
   const auto package = OpenPackage(PathFromUtf8(o.package));
   Progress progress;
+  progress.quiet = o.quiet || o.json;
   if (o.json) {
     // A damaged package still gets its document, the error in it; the error then goes on to
     // stderr and the exit status like any other.
@@ -176,6 +178,7 @@ int RunVerify(const VerifyOptions& o) {
   }
 
   CheckPackage(*package, codePage, progress);
+  if (o.quiet) return 0;
   std::size_t files = 0;
   for (const FileList& list : package->catalogue.Files) files += list.Count();
   const std::size_t folders = package->catalogue.Folders.size() - 1;

@@ -59,7 +59,7 @@ if [ "$(id -u)" = 0 ] && mkdir -p "$small" && mount -t tmpfs -o size=1m tmpfs "$
   mkdir "$small/sub" && echo "old text" > "$small/sub/a.txt"
   before=$(snapshot "$small")
   status=0
-  "$quillspan" extract "$work/p.exe" "$small" > /dev/null 2> "$work/err" || status=$?
+  "$quillspan" extract --overwrite "$work/p.exe" "$small" > /dev/null 2> "$work/err" || status=$?
   [ $status = 4 ] || fail "full disk: exit $status, not 4: $(cat "$work/err")"
   [ "$(snapshot "$small")" = "$before" ] || fail "full disk: the destination changed"
   no_staging_left "$small" "full disk"
@@ -72,7 +72,7 @@ fi
 mkdir -p "$work/dest/sub" "$work/outside"
 echo "outside" > "$work/outside/a.txt"
 ln "$work/outside/a.txt" "$work/dest/sub/a.txt"
-"$quillspan" extract "$work/p.exe" "$work/dest" > /dev/null
+"$quillspan" extract --overwrite "$work/p.exe" "$work/dest" > /dev/null
 [ "$(cat "$work/outside/a.txt")" = outside ] || fail "hard link: written through"
 [ "$(cat "$work/dest/sub/a.txt")" = "new text" ] || fail "hard link: a.txt not replaced"
 cmp -s "$work/in/r.bin" "$work/dest/r.bin" || fail "hard link: r.bin not extracted"
@@ -86,7 +86,7 @@ echo "old text" > "$work/stuck/sub/a.txt"
 if [ "$(id -u)" = 0 ] && chattr +i "$work/stuck/sub/a.txt" 2>/dev/null; then
   before=$(snapshot "$work/stuck")
   status=0
-  "$quillspan" extract "$work/p.exe" "$work/stuck" > /dev/null 2> "$work/err" || status=$?
+  "$quillspan" extract --overwrite "$work/p.exe" "$work/stuck" > /dev/null 2> "$work/err" || status=$?
   [ $status = 4 ] || fail "failed move: exit $status, not 4: $(cat "$work/err")"
   grep -q 'cannot be replaced' "$work/err" || fail "failed move: said $(cat "$work/err")"
   [ "$(snapshot "$work/stuck")" = "$before" ] || fail "failed move: the destination changed"
@@ -104,7 +104,7 @@ rm -rf "$work/big"
 mkdir -p "$work/target"
 echo "the user's own" > "$work/target/large.bin"
 before=$(snapshot "$work/target")
-start extract "$work/big.exe" "$work/target" > /dev/null 2>&1 &
+start extract --overwrite "$work/big.exe" "$work/target" > /dev/null 2>&1 &
 pid=$!
 partial=
 while kill -0 $pid 2>/dev/null; do

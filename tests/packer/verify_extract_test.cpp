@@ -401,7 +401,9 @@ TEST(Extract, DamagedAndTruncatedPayloadsLeaveTheDestinationAsItWas) {
     WriteBytes(temp / "destino/a.txt", "the user's a.txt");
     WriteBytes(temp / "destino/sub/mine.txt", "mine");
     const std::vector<std::string> before = test::Listing(temp / "destino");
-    const auto outcome = RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")});
+    // Replacing is allowed: the damage alone must keep the user's files.
+    const auto outcome =
+        RunQuillspan({"extract", "--overwrite", temp.Text("p.exe"), temp.Text("destino")});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.err.find(row.message), std::string::npos) << outcome.err;
     EXPECT_EQ(test::Listing(temp / "destino"), before);
@@ -447,13 +449,38 @@ TEST(Extract, ExtractsIntoADestinationThatIsALink) {
 }
 #endif
 
-TEST(Extract, OverwritesFilesOfAnEarlierExtraction) {
-  TempFolder temp;
-  WriteBytes(temp / "p.exe", Assemble(WellFormed()));
-  WriteBytes(temp / "destino/a.txt", "an older and longer text");
-  ASSERT_EQ(RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")}).exitCode, 0);
-  EXPECT_EQ(ReadBytes(temp / "destino/a.txt"), "hello");
-  EXPECT_EQ(ReadBytes(temp / "destino/sub/b.txt"), std::string(4097, 'b'));
+// A file already in the destination is the user's: extract refuses to touch it unless told
+// (as unzip -n is safe), before anything is written; --overwrite replaces it and
+// --skip-existing keeps it and extracts the rest.
+TEST(Extract, ExistingFilesAreRefusedReplacedOrKeptAsAsked) {
+  const struct {
+    std::vector<std::string> options;
+    int status;
+    const char* a;             // a.txt afterwards
+    bool bWritten;             // sub/b.txt extracted
+    const char* message = "";  // part of stderr
+  } rows[] = {
+      {{}, 4, "the user's a.txt", false, "a.txt\" is already there: --overwrite"},
+      {{"--overwrite"}, 0, "hello", true},
+      {{"--skip-existing"}, 0, "the user's a.txt", true},
+      {{"--overwrite", "--skip-existing"}, 2, "the user's a.txt", false, "exclude each other"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.options.empty() ? "no option" : row.options.back());
+    TempFolder temp;
+    WriteBytes(temp / "p.exe", Assemble(WellFormed()));
+    WriteBytes(temp / "destino/a.txt", "the user's a.txt");
+    std::vector<std::string> args = {"extract", temp.Text("p.exe"), temp.Text("destino")};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    const auto outcome = RunQuillspan(args);
+    EXPECT_EQ(outcome.exitCode, row.status) << outcome.err;
+    EXPECT_NE(outcome.err.find(row.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(ReadBytes(temp / "destino/a.txt"), row.a);
+    EXPECT_EQ(std::filesystem::exists(temp / "destino/sub/b.txt"), row.bWritten);
+    if (!row.bWritten) {
+      EXPECT_EQ(test::Listing(temp / "destino"), std::vector<std::string>{"a.txt"});
+    }
+  }
 }
 
 }  // namespace
