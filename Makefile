@@ -19,11 +19,12 @@ JOBS ?= $(shell nproc)
 # 160 KiB, the size the stub must stay within: it is about 158 KB since it is linked with
 # link-time optimisation in one partition (CMakeLists.txt), over the runtime trims
 # (lean_runtime.cpp, lean_zlib.cpp); its resources (icon, version, manifest) take 2 KB.
-STUB_BUDGET := 163840
+# The English texts of its windows (pack --language) add 4.5 KB: 160 KiB + 4608.
+STUB_BUDGET := 168448
 # The x86 stub, with 8 KB of room: larger than the x64 one, because its DWARF-2 unwinder and
 # unwind tables (.eh_frame) are in the image, where x64 has the system's unwinder and the
-# smaller .pdata and .xdata.
-STUB32_BUDGET := 196608
+# smaller .pdata and .xdata. The English texts add 5.5 KB to it: 192 KiB + 5632.
+STUB32_BUDGET := 202240
 
 .PHONY: deps build package run test bench bench-quick fuzz fuzz-build screenshots clean
 

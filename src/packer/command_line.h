@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stub_architecture.h"
+#include "stub_resources.h"
 
 namespace quillspan::packer {
 
@@ -26,6 +27,8 @@ struct PackOptions {
   std::optional<std::string> productName;
   std::optional<std::string> productVersion;
   std::optional<std::string> company;
+  // Of the package's windows and messages (stub_resources.h).
+  StubLanguage language = StubLanguage::Portuguese;
   bool json = false;  // one JSON document on stdout instead of the summary line
 };
 

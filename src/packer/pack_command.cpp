@@ -127,8 +127,9 @@ int RunPack(const PackOptions& o) {
     texts.defaultFolder =
         EncodeText(codePage, "\\" + *o.defaultFolder + "\\", kDefaultFolderRefusals);
   }
-  const std::string stub =
-      ApplyPublisherResources(ReadStub(o), {o.icon, o.productName, o.productVersion, o.company});
+  const std::string stub = ApplyStubLanguage(
+      ApplyPublisherResources(ReadStub(o), {o.icon, o.productName, o.productVersion, o.company}),
+      o.language);
 
   TemporaryOutput out(output);
   {
@@ -142,7 +143,8 @@ int RunPack(const PackOptions& o) {
   out.Commit();
   const PackSummary summary{
       o.output, tree, out.Size(),
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+      StubLanguageName(o.language)};
   if (o.json) {
     PrintPackJson(summary, codePage);
   } else {
