@@ -5,6 +5,7 @@
 # Only the journeys that take pictures run, alone (no other test's window lies over the
 # stub's), in a Wine prefix of their own whose windows live in a Wine desktop: without a
 # window manager, only Wine's own desktop draws the windows' frames and captions.
+# The English journeys' names match the same patterns, so their pictures come along.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -16,8 +16,9 @@ constexpr DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS
 
 }  // namespace
 
-FolderTree::FolderTree(HWND parent, const RECT& bounds, int controlId, DriveServices drives)
-    : drives_(std::move(drives)) {
+FolderTree::FolderTree(HWND parent, const RECT& bounds, int controlId, DriveServices drives,
+                       std::wstring rootText)
+    : drives_(std::move(drives)), rootText_(std::move(rootText)) {
   const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES};
   InitCommonControlsEx(&controls);
   tree_.reset(CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"", kTreeStyle, bounds.left,
@@ -93,7 +94,7 @@ void FolderTree::Rebuild() {
 
   auto computer = std::make_unique<TreeNode>();
   computer->Info = {kComputerNode, 0};
-  computer->Text = L"Computador";
+  computer->Text = rootText_;
   InsertItem(TVI_ROOT, *computer);
   computer_ = std::move(computer);
 

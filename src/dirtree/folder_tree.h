@@ -1,8 +1,8 @@
 #pragma once
 // FolderTree: the folder tree in which the user picks a destination. One root,
-// "Computador", over the machine's drives; under each drive its folders and files, read
-// lazily one level at a time with a one-level look-ahead, so that a folder shows an
-// expand button only when something is listed inside it.
+// "Computador" (or the caption its owner gives), over the machine's drives; under each drive
+// its folders and files, read lazily one level at a time with a one-level look-ahead, so
+// that a folder shows an expand button only when something is listed inside it.
 //
 // It owns a Win32 tree view made as a child of the window it is given. The tree view
 // reports expansions and asks for icons through WM_NOTIFY to that parent, so the parent
@@ -39,9 +39,10 @@ class FolderTree {
 
   // Creates the tree view in parent at bounds (parent's client coordinates) and builds
   // the tree: the root expanded; the first level of the fixed drives is read when the
-  // thread next handles its messages (see ReadWaitingDrives).
+  // thread next handles its messages (see ReadWaitingDrives). rootText: the root's
+  // caption, in the owner's language.
   FolderTree(HWND parent, const RECT& bounds, int controlId = 0,
-             DriveServices drives = SystemDriveServices());
+             DriveServices drives = SystemDriveServices(), std::wstring rootText = L"Computador");
   ~FolderTree();
   FolderTree(const FolderTree&) = delete;
   FolderTree& operator=(const FolderTree&) = delete;
@@ -138,6 +139,7 @@ class FolderTree {
 
   std::optional<ComApartment> com_;  // for the shell's icon calls, from LoadImages on
   DriveServices drives_;
+  std::wstring rootText_;
   ListingSettings settings_;
   SystemImages images_;
   ShellIcons icons_;

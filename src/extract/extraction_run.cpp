@@ -16,13 +16,17 @@
 namespace quillspan {
 namespace {
 
-constexpr wchar_t kProgressCaption[] = L"Andamento da Descompressão";
+const wchar_t* ProgressCaption(win::Language language) {
+  return win::InLanguage(language, L"Andamento da Descompressão", L"Extraction progress");
+}
 
 // The progress window of one run, closed on every path.
 class ProgressScope {
  public:
-  ProgressScope(Screen& screen, std::int32_t totalBytes, bool& stopRequested) : screen_(screen) {
-    screen_.OpenProgress(kProgressCaption, totalBytes, stopRequested);
+  ProgressScope(Screen& screen, win::Language language, std::int32_t totalBytes,
+                bool& stopRequested)
+      : screen_(screen) {
+    screen_.OpenProgress(ProgressCaption(language), totalBytes, stopRequested);
   }
   ~ProgressScope() { screen_.CloseProgress(); }
   ProgressScope(const ProgressScope&) = delete;
@@ -54,7 +58,7 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
     UndoExtraction(screen, state);
     return RunEnd::FolderFailed;
   }
-  ProgressScope progress(screen, header.RequiredBytes, state.StopRequested);
+  ProgressScope progress(screen, state.language, header.RequiredBytes, state.StopRequested);
   // The payload follows the catalogue's last record and ends where the trailer begins.
   LimitedSource payloadBytes(package, header.TrailerStart);
   PayloadWalk walk(payloadBytes, state.catalogue);

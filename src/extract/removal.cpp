@@ -12,8 +12,14 @@
 namespace quillspan {
 namespace {
 
-constexpr wchar_t kFilesHeader[] = L"Arquivos que não puderam ser apagados:";
-constexpr wchar_t kFoldersHeader[] = L"Pastas que não puderam apagadas:";
+const wchar_t* FilesHeader(win::Language language) {
+  return win::InLanguage(language, L"Arquivos que não puderam ser apagados:",
+                         L"Files that could not be deleted:");
+}
+const wchar_t* FoldersHeader(win::Language language) {
+  return win::InLanguage(language, L"Pastas que não puderam apagadas:",
+                         L"Folders that could not be deleted:");
+}
 constexpr wchar_t kIndent[] = L"    ";
 
 // Hourglass while removing; the default cursor again on every path.
@@ -64,7 +70,7 @@ std::vector<std::wstring> UndoExtraction(Screen& screen, RunState& state) {
       safe.push_back(IsSafeFolderPath<wchar_t>(folders.back()));
     }
 
-    lines.push_back(kFilesHeader);
+    lines.push_back(FilesHeader(state.language));
     // A catalogue read that stopped at a folder has no file list for it.
     std::size_t place = 0;  // in catalogue order, as the run counted
     for (std::size_t i = 0; i < folders.size() && i < catalogue.Files.size(); ++i) {
@@ -88,7 +94,7 @@ std::vector<std::wstring> UndoExtraction(Screen& screen, RunState& state) {
     state.writes.ForgetKeptFiles();
     if (lines.size() == 1) lines.clear();
     const std::size_t beforeFolders = lines.size();
-    lines.push_back(kFoldersHeader);
+    lines.push_back(FoldersHeader(state.language));
 
     for (std::size_t i = folders.size(); i-- > 1;) {
       if (!safe[i] || !state.writes.IsFolderCreated(i)) continue;

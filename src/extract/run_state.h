@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "package/catalogue.h"
+#include "win/ui_language.h"
 
 namespace quillspan {
 
@@ -69,6 +70,9 @@ struct RunState {
   std::vector<std::wstring> CreatedLevels;
   bool StopRequested = false;     // cleared when an action begins; set by cancel
   bool ActionInProgress = false;  // an extract action is running (the loop runs inside it)
+  // Of the texts the action puts on the screen (the progress caption, the summary's
+  // headings); the screen's own windows and messages are in the same one.
+  win::Language language = win::Language::Portuguese;
 };
 
 }  // namespace quillspan

@@ -54,12 +54,17 @@ const char kPackHelp[] =
        "  --company TEXT           the company named in the package's properties\n"
        "                           (with any of these three, the version resource holds only\n"
        "                           what they give)\n"
+       "  --language pt-BR|en|auto the language of the package's windows and messages:\n"
+       "                           Brazilian Portuguese (the default), English, or the\n"
+       "                           user's Windows language (Portuguese for any Portuguese,\n"
+       "                           English for every other)\n"
        "  --json                   writes one JSON document on standard output, in UTF-8,\n"
        "                           instead of the summary line: the package written, the\n"
        "                           number of files and folders, each file (folder, name,\n"
-       "                           size), the bytes in and out, the ratio and the seconds\n"
-       "                           taken; no progress bar. With an error, standard output\n"
-       "                           stays empty and the reason goes to standard error.\n"
+       "                           size), the bytes in and out, the ratio, the seconds taken\n"
+       "                           and the language; no progress bar. With an error,\n"
+       "                           standard output stays empty and the reason goes to\n"
+       "                           standard error.\n"
        "  --help                   shows this help\n");
 
 const char kListHelp[] =
@@ -71,9 +76,10 @@ const char kListHelp[] =
        "  --json         writes one JSON document on standard output, in UTF-8: the fields\n"
        "                 of the header, the positions of the parts of the package, the\n"
        "                 folders and, for each file, folder, name, size, date (ISO 8601, local\n"
-       "                 time; null when it is not a valid date) and the MS-DOS value of the\n"
-       "                 date. With an error, standard output stays empty and the reason goes\n"
-       "                 to standard error.\n"
+       "                 time; null when it is not a valid date), the MS-DOS value of the\n"
+       "                 date, and the language of the package's windows (pt-BR, en, auto;\n"
+       "                 null when the executable's resources cannot be read). With an error,\n"
+       "                 standard output stays empty and the reason goes to standard error.\n"
        "  --help         shows this help\n");
 
 const char kVerifyHelp[] =
@@ -216,6 +222,12 @@ Command ParsePack(const std::vector<std::string>& args) {
   a.Value({"--company"}, [&](const std::string& v) { o.company = v; });
   a.Value({"--exclude"}, [&](const std::string& v) { o.exclude.push_back(v); });
   a.Value({"--mtime"}, [&](const std::string& v) { o.mtime = v; });
+  a.Value({"--language"}, [&](const std::string& v) {
+    const auto language = StubLanguageNamed(v);
+    if (!language)
+      throw UsageError(Format(Translate("--language expects pt-BR, en or auto, not \"%s\""), v));
+    o.language = *language;
+  });
   a.Flag("--json", [&] { o.json = true; });
   a.Flag("--quiet", [&] { o.quiet = true; });
   a.Flag("-q", [&] { o.quiet = true; });

@@ -7,6 +7,7 @@
 
 #include "existing_files.h"
 #include "stub_architecture.h"
+#include "stub_resources.h"
 
 namespace quillspan::packer {
 
@@ -29,6 +30,8 @@ struct PackOptions {
   std::optional<std::string> company;
   std::vector<std::string> exclude;  // --exclude patterns (exclude_patterns.h)
   std::optional<std::string> mtime;  // the latest time stored (latest_time.h)
+  // Of the package's windows and messages (stub_resources.h).
+  StubLanguage language = StubLanguage::Portuguese;
   bool json = false;                 // one JSON document on stdout instead of the summary line
   bool quiet = false;                // nothing but errors: no progress bar, no summary line
 };

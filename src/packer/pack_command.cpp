@@ -176,8 +176,9 @@ int RunPack(const PackOptions& o) {
     }
     texts.program = ProgramPath(tree, codePage, *o.run);
   }
-  const std::string stub =
-      ApplyPublisherResources(ReadStub(o), {o.icon, o.productName, o.productVersion, o.company});
+  const std::string stub = ApplyStubLanguage(
+      ApplyPublisherResources(ReadStub(o), {o.icon, o.productName, o.productVersion, o.company}),
+      o.language);
 
   TemporaryOutput out(target);
   {
@@ -191,7 +192,8 @@ int RunPack(const PackOptions& o) {
   out.Commit();
   const PackSummary summary{
       o.output, tree, out.Size(),
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+      StubLanguageName(o.language)};
   if (o.json) {
     PrintPackJson(summary, codePage);
   } else if (!o.quiet) {

@@ -40,6 +40,7 @@ void PrintPackJson(const PackSummary& s, CodePage& codePage) {
   json.BeginObject();
   json.Field("package", s.output);
   json.Field("codePage", static_cast<std::int64_t>(codePage.Number()));
+  json.Field("language", s.language);
   json.Field("fileCount", static_cast<std::int64_t>(s.tree.fileCount));
   json.Field("folderCount", static_cast<std::int64_t>(FolderCount(s.tree)));
   json.Key("folders");

@@ -14,6 +14,7 @@ struct PackSummary {
   const ScannedTree& tree;
   std::int64_t bytesOut = 0;  // the whole package, stub included
   double seconds = 0;
+  const char* language = "pt-BR";  // of the package's windows
 };
 
 void PrintPackSummary(const PackSummary& summary);

@@ -1,12 +1,30 @@
 #include "package_json.h"
 
 #include <cstdio>
+#include <fstream>
 
 #include "package/dos_time.h"
 #include "package/path_text.h"
 #include "package_reading.h"
+#include "stub_resources.h"
+#include "utf8_path.h"
 
 namespace quillspan::packer {
+namespace {
+
+// The executable before the package is the stub; a larger one than this is no stub of ours,
+// and its language is not looked for.
+constexpr std::int64_t kMaxStubSize = 64 << 20;
+
+std::optional<StubLanguage> PackageLanguage(const std::string& path, std::int64_t stubSize) {
+  if (stubSize <= 0 || stubSize > kMaxStubSize) return std::nullopt;
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
+  std::string stub(static_cast<std::size_t>(stubSize), '\0');
+  if (!in.read(stub.data(), stubSize)) return std::nullopt;
+  return ReadStubLanguage(std::move(stub));
+}
+
+}  // namespace
 
 JsonWriter StdoutJsonWriter() {
   return JsonWriter(
@@ -36,6 +54,12 @@ void BeginPackageDocument(JsonWriter& json, const std::string& packagePath, Code
   json.BeginObject();
   json.Field("package", packagePath);
   json.Field("codePage", static_cast<std::int64_t>(codePage.Number()));
+  json.Key("language");
+  if (const auto language = PackageLanguage(packagePath, h.HeaderOffset)) {
+    json.String(StubLanguageName(*language));
+  } else {
+    json.Null();
+  }
 
   json.Key("header");
   json.BeginObject();

@@ -23,7 +23,8 @@ std::optional<std::string> IsoLocalTime(std::int32_t dosTime);
 // so that a file's path is its folder followed by its name.
 std::string ShownFolder(CodePage& codePage, const std::string& folder);
 
-// Opens the document and writes "package", "codePage", "header" and "layout".
+// Opens the document and writes "package", "codePage", "language" (of the windows, read
+// from the executable's resources; null when they cannot be), "header" and "layout".
 void BeginPackageDocument(JsonWriter& json, const std::string& packagePath, CodePage& codePage,
                           const PackageHeader& header, std::int64_t catalogueEnd);
 

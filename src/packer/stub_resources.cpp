@@ -38,6 +38,7 @@ constexpr const char kTextControl[] = N_("the text of %s holds a control charact
 constexpr const char kTextTooLong[] = N_("the text of %s is longer than 255 characters");
 constexpr const char kVersionOutOfRange[] =
     N_("%s \"%s\": a numeric version has one to four numbers from 0 to 65535");
+constexpr const char kLanguageRefused[] = N_("the stub cannot take another language: %s");
 }  // namespace message
 
 // Longer texts only get cut off in Explorer's columns and tooltips.
@@ -105,7 +106,89 @@ pe::VersionInfo PublisherVersion(const PublisherResources& r) {
   return info;
 }
 
+constexpr std::uint16_t kRcDataType = 10;
+constexpr char16_t kLanguageMarker[] = u"QUILLSPAN_LANGUAGE";
+
+struct LanguageName {
+  StubLanguage language;
+  const char* name;
+};
+constexpr LanguageName kLanguageNames[] = {{StubLanguage::Portuguese, "pt-BR"},
+                                           {StubLanguage::English, "en"},
+                                           {StubLanguage::Auto, "auto"}};
+
+// Resource names are matched without regard to ASCII case, as FindResource matches them.
+bool IsLanguageMarker(const pe::Resource& resource) {
+  if (resource.type != pe::ResourceId::Number(kRcDataType)) return false;
+  const std::u16string_view name = resource.name.name, marker = kLanguageMarker;
+  if (name.size() != marker.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i] >= u'a' && name[i] <= u'z' ? name[i] - u'a' + u'A' : name[i];
+    if (c != marker[i]) return false;
+  }
+  return true;
+}
+
+// As the stub reads it: the text before any NULs; Portuguese without a known one.
+StubLanguage MarkedLanguage(const std::vector<pe::Resource>& resources) {
+  for (const pe::Resource& resource : resources) {
+    if (!IsLanguageMarker(resource)) continue;
+    std::string_view text = resource.data;
+    while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+    return StubLanguageNamed(text).value_or(StubLanguage::Portuguese);
+  }
+  return StubLanguage::Portuguese;
+}
+
 }  // namespace
+
+std::optional<StubLanguage> StubLanguageNamed(std::string_view name) {
+  for (const LanguageName& entry : kLanguageNames) {
+    if (name == entry.name) return entry.language;
+  }
+  return std::nullopt;
+}
+
+const char* StubLanguageName(StubLanguage language) {
+  for (const LanguageName& entry : kLanguageNames) {
+    if (entry.language == language) return entry.name;
+  }
+  return kLanguageNames[0].name;
+}
+
+std::string ApplyStubLanguage(std::string stub, StubLanguage language) {
+  try {
+    const pe::PeImage image(stub);
+    std::vector<pe::Resource> resources = pe::ReadResources(image);
+    if (MarkedLanguage(resources) == language) return stub;
+    // In the place and under the language of the marker it replaces; neutral when new.
+    pe::Resource marker{pe::ResourceId::Number(kRcDataType), {kLanguageMarker, 0}, 0, 0, {}};
+    for (auto it = resources.begin(); it != resources.end();) {
+      if (IsLanguageMarker(*it)) {
+        marker.language = it->language;
+        it = resources.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    marker.data = StubLanguageName(language);
+    resources.push_back(std::move(marker));
+    return pe::ReplaceResources(image, resources);
+  } catch (const pe::PeError& e) {
+    // A stub whose resources cannot be read speaks Portuguese to the stub's own reading.
+    if (language == StubLanguage::Portuguese) return stub;
+    throw InputError(
+        Format(Translate(message::kLanguageRefused), Translate(pe::DescribeFault(e.Fault()))));
+  }
+}
+
+std::optional<StubLanguage> ReadStubLanguage(std::string image) {
+  try {
+    return MarkedLanguage(pe::ReadResources(pe::PeImage(std::move(image))));
+  } catch (const pe::PeError&) {
+    return std::nullopt;
+  }
+}
 
 std::string ApplyPublisherResources(std::string stub, const PublisherResources& r) {
   const bool setsVersion = r.productName || r.productVersion || r.company;

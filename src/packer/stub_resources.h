@@ -5,6 +5,7 @@
 // written behind them (src/pe/).
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillspan::packer {
 
@@ -28,5 +29,25 @@ struct PublisherResources {
 // that is not UTF-8, holds control characters or is too long, for an icon that is missing,
 // unreadable, no icon or damaged, and for a stub that cannot take new resources.
 std::string ApplyPublisherResources(std::string stub, const PublisherResources& resources);
+
+// The language of the package's windows and messages, which the stub reads from a marker
+// in its own resources (an RT_RCDATA resource QUILLSPAN_LANGUAGE holding the name):
+// Brazilian Portuguese, the stub's own and its built-in marker; English; or the user's
+// Windows UI language, Portuguese for any Portuguese and English for every other.
+enum class StubLanguage { Portuguese, English, Auto };
+
+// "pt-BR", "en", "auto"; nothing for any other name.
+std::optional<StubLanguage> StubLanguageNamed(std::string_view name);
+const char* StubLanguageName(StubLanguage language);
+
+// The stub with its marker set to language; the stub itself when it already speaks it (a
+// stub without a marker, or with one it does not know, speaks Portuguese), so that the
+// default package is the built stub byte for byte. Throws InputError when the marker must
+// change and the stub cannot take new resources.
+std::string ApplyStubLanguage(std::string stub, StubLanguage language);
+
+// The language an executable's windows speak by its marker, as ApplyStubLanguage counts
+// it; nothing when its resources cannot be read.
+std::optional<StubLanguage> ReadStubLanguage(std::string image);
 
 }  // namespace quillspan::packer

@@ -6,6 +6,7 @@
 
 #include "ui/application_window.h"
 #include "ui/main_window.h"
+#include "ui/stub_language.h"
 #include "win/file_system.h"
 #include "win/library_search.h"
 #include "win/message_pump.h"
@@ -17,7 +18,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     quillspan::ApplicationWindow application(L"Quillspan - Velmorand");
     // The package is read from this very file, wherever it lies.
     quillspan::MainWindow main(
-        quillspan::win::ExtendedLengthPath(quillspan::win::RunningProgramPath()));
+        quillspan::win::ExtendedLengthPath(quillspan::win::RunningProgramPath()),
+        quillspan::SystemWaitServices(), quillspan::PackageLanguage());
     main.Create(application.Handle());
     application.SetMainWindow(main.Handle());
     main.Show();

@@ -20,19 +20,68 @@ constexpr int kClientWidth = 412;
 constexpr int kClientHeight = 409;
 constexpr double kMegabyte = 1048576.0;
 
+// What the window says, in each language; the brand line reads the same in both.
+struct MainWindowTexts {
+  const wchar_t* caption;
+  const wchar_t* extract;
+  const wchar_t* cancel;
+  const wchar_t* runProgram;
+  const wchar_t* folderPrompt;
+  const wchar_t* selectionCaption;
+  const wchar_t* computer;
+  const wchar_t* requiredSpace;  // followed by the megabytes and " MB"
+  const wchar_t* freeSpace;      // followed by the megabytes and " MB"
+  const wchar_t* titleBefore;    // the package title goes between these two
+  const wchar_t* titleAfter;
+};
+
+constexpr MainWindowTexts kPortuguese{
+    L"Auto-Descompressor - Velmorand",
+    L"&Extrair!",
+    L"&Cancelar",
+    L"E&xecutar o arquivo de instala\u00E7\u00E3o ap\u00F3s a descompress\u00E3o.",
+    L"para a seguinte pasta:",
+    L"Sele\u00E7\u00E3o (voc\u00EA pode alter\u00E1-la):",
+    L"Computador",
+    L"Espa\u00E7o m\u00EDnimo requerido: ",
+    L"Espa\u00E7o dispon\u00EDvel no HD selecionado: ",
+    L"Quero extrair \" ",
+    L"\"",
+};
+
+constexpr MainWindowTexts kEnglish{
+    L"Self-Extractor - Velmorand",
+    L"&Extract",
+    L"&Cancel",
+    L"&Run the installation program after extracting.",
+    L"to the following folder:",
+    L"Selection (you can change it):",
+    L"Computer",
+    L"Minimum space required: ",
+    L"Free space on the selected drive: ",
+    L"Extract \"",
+    L"\"",
+};
+
+const MainWindowTexts& TextsIn(win::Language language) {
+  return language == win::Language::English ? kEnglish : kPortuguese;
+}
+
 }  // namespace
 
-MainWindow::MainWindow(std::wstring exePath, WaitServices waitServices)
+MainWindow::MainWindow(std::wstring exePath, WaitServices waitServices, win::Language language)
     : Form({.className = L"TfmSelf",
-            .caption = L"Auto-Descompressor - Velmorand",
+            .caption = TextsIn(language).caption,
             .clientWidth = kClientWidth,
             .clientHeight = kClientHeight,
             .border = win::FormBorder::Single,
             .minimizeBox = true,
             .fontRule = win::FontRule::MainWindow}),
+      language_(language),
       launch_(waitServices),
-      screen_(*this) {
+      screen_(*this, language) {
   header_.ExePath = std::move(exePath);
+  state_.language = language;
 }
 
 MainWindow::~MainWindow() = default;
@@ -45,16 +94,16 @@ void MainWindow::OnWindowCreated() {
 
 void MainWindow::CreateControls() {
   HWND w = Handle();
+  const MainWindowTexts& texts = TextsIn(language_);
   // Made in tab order: the buttons, the box, the check box, the tree.
-  win::CreatePushButton(w, kExtractButton, {240, 376, 75, 25}, L"&Extrair!", true);
+  win::CreatePushButton(w, kExtractButton, {240, 376, 75, 25}, texts.extract, true);
   SetDefaultButton(kExtractButton);
-  win::CreatePushButton(w, kCancelButton, {328, 376, 75, 25}, L"&Cancelar");
+  win::CreatePushButton(w, kCancelButton, {328, 376, 75, 25}, texts.cancel);
   win::CreateEditBox(w, kSelectionEdit, {6, 314, 395, 21});
-  win::CreateCheckBox(
-      w, kRunProgramCheck, {6, 342, 347, 17},
-      L"E&xecutar o arquivo de instala\u00E7\u00E3o ap\u00F3s a descompress\u00E3o.", true);
+  win::CreateCheckBox(w, kRunProgramCheck, {6, 342, 347, 17}, texts.runProgram, true);
   folderTree_ =
-      std::make_unique<dirtree::FolderTree>(w, RECT{8, 40, 8 + 393, 40 + 215}, kFolderTree);
+      std::make_unique<dirtree::FolderTree>(w, RECT{8, 40, 8 + 393, 40 + 215}, kFolderTree,
+                                            dirtree::SystemDriveServices(), texts.computer);
   folderTree_->SetIndent(19);
   folderTree_->ChoosesFoldersOnly = true;
   folderTree_->ChoosesOnSinglePress = true;
@@ -62,11 +111,10 @@ void MainWindow::CreateControls() {
     OnFolderChosen(fullPath);
   };
   win::CreateFittedLabel(w, kTitleLabel, 8, 4, L"");
-  win::CreateFixedLabel(w, kFolderPrompt, {8, 24, 105, 13}, L"para a seguinte pasta:");
+  win::CreateFixedLabel(w, kFolderPrompt, {8, 24, 105, 13}, texts.folderPrompt);
   win::CreateFittedLabel(w, kRequiredSpaceLabel, 12, 260, L"");
   win::CreateFittedLabel(w, kFreeSpaceLabel, 12, 278, L"");
-  win::CreateFixedLabel(w, kSelectionCaption, {6, 298, 142, 13},
-                        L"Sele\u00E7\u00E3o (voc\u00EA pode alter\u00E1-la):");
+  win::CreateFixedLabel(w, kSelectionCaption, {6, 298, 142, 13}, texts.selectionCaption);
   win::CreateTopLineBevel(w, kButtonStrip, {0, kClientHeight - 43, kClientWidth, 43});
   win::CreateFixedLabel(w, kBrandLabel, {8, 374, 215, 13}, L"Velmorand - compress\u00E3o ZLib");
 
@@ -76,12 +124,12 @@ void MainWindow::CreateControls() {
   if (!headerRead_) EnableWindow(Control(kExtractButton), FALSE);
 
   ProposeDestination();
-  win::SetLabelText(Control(kRequiredSpaceLabel),
-                    L"Espa\u00E7o m\u00EDnimo requerido: " +
-                        win::FormatNumber(header_.RequiredBytes / kMegabyte, 1) + L" MB");
+  win::SetLabelText(
+      Control(kRequiredSpaceLabel),
+      texts.requiredSpace + win::FormatNumber(header_.RequiredBytes / kMegabyte, 1) + L" MB");
   ShowFreeSpace(proposed_);
   win::SetLabelText(Control(kTitleLabel),
-                    L"Quero extrair \" " + win::AnsiToWide(header_.Title) + L"\"");
+                    texts.titleBefore + win::AnsiToWide(header_.Title) + texts.titleAfter);
 }
 
 void MainWindow::ProposeDestination() {
@@ -105,8 +153,8 @@ void MainWindow::ShowFreeSpace(const std::wstring& folder) {
   // Counted in 64 bits: a drive with more than 2 GB free shows its real figure.
   const std::optional<std::int64_t> freeBytes = win::FolderFreeBytes(folder);
   const double megabytes = freeBytes && *freeBytes >= 0 ? *freeBytes / kMegabyte : 0.0;
-  win::SetLabelText(Control(kFreeSpaceLabel), L"Espa\u00E7o dispon\u00EDvel no HD selecionado: " +
-                                                  win::FormatNumber(megabytes, 1) + L" MB");
+  win::SetLabelText(Control(kFreeSpaceLabel),
+                    TextsIn(language_).freeSpace + win::FormatNumber(megabytes, 1) + L" MB");
 }
 
 void MainWindow::OnFolderChosen(const std::wstring& fullPath) {

@@ -11,6 +11,7 @@
 #include "package/package_header.h"
 #include "ui/screen_windows.h"
 #include "win/form.h"
+#include "win/ui_language.h"
 
 namespace quillspan {
 
@@ -36,8 +37,10 @@ class MainWindow : public win::Form {
   };
 
   // exePath: the package file, which is the running executable itself. waitServices: the
-  // system calls of the wait for the packaged program (tests make them fail).
-  explicit MainWindow(std::wstring exePath, WaitServices waitServices = SystemWaitServices());
+  // system calls of the wait for the packaged program (tests make them fail). language:
+  // of this window and of every window and message the extract action shows.
+  explicit MainWindow(std::wstring exePath, WaitServices waitServices = SystemWaitServices(),
+                      win::Language language = win::Language::Portuguese);
   ~MainWindow() override;
 
   dirtree::FolderTree& Tree() { return *folderTree_; }
@@ -74,6 +77,7 @@ class MainWindow : public win::Form {
   enum class Phase { Idle, Extracting, Waiting };
   void EnterPhase(Phase phase);
 
+  win::Language language_;
   PackageHeader header_;
   bool headerRead_ = false;
   std::wstring proposed_;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "extract/message_numbers.h"
+#include "win/ui_language.h"
 
 namespace quillspan {
 
@@ -28,13 +29,15 @@ struct MessageContent {
   UINT flags = 0;  // buttons | icon | default button, as MessageBoxW takes them
 };
 
-// Builds message `number` with `argument` inserted unchanged. An unknown number gives the
-// default entry, which names the number.
-MessageContent BuildMessage(int number, std::wstring_view argument);
+// Builds message `number` with `argument` inserted unchanged, in language. An unknown
+// number gives the default entry, which names the number.
+MessageContent BuildMessage(int number, std::wstring_view argument,
+                            win::Language language = win::Language::Portuguese);
 
 // Shows message `number` modally, owned by the active window, and returns the button
 // pressed: IDOK, IDCANCEL, IDYES or IDNO.
-int ShowNumberedMessage(int number, const std::wstring& argument = {});
+int ShowNumberedMessage(int number, const std::wstring& argument = {},
+                        win::Language language = win::Language::Portuguese);
 
 // The message for a program that could not be started, by the system's error code:
 // not found (19), in use (21), no memory (18), damaged (20), anything else (6).

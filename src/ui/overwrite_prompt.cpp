@@ -10,15 +10,51 @@
 namespace quillspan {
 namespace {
 
-const wchar_t* const kChoiceTexts[OverwritePrompt::kChoiceCount] = {
-    L"Sim",
-    L"N\u00E3o",
-    L"Sim para todos nesta pasta",
-    L"N\u00E3o para todos nesta pasta",
-    L"Sim at\u00E9 o fim",
-    L"N\u00E3o at\u00E9 o fim",
-    L"Cancelar processo",
+// What the prompt says, in each language. The choices keep their order: the answer is an
+// index into them.
+struct PromptTexts {
+  const wchar_t* caption;
+  const wchar_t* confirm;
+  const wchar_t* replace;
+  const wchar_t* by;
+  const wchar_t* choices[OverwritePrompt::kChoiceCount];
 };
+
+constexpr PromptTexts kPortuguese{
+    L"Sobrescrever?",
+    L"&Op\u00E7\u00E3o da caixa ao lado",
+    L"Substituir este arquivo:",
+    L"Por este?",
+    {
+        L"Sim",
+        L"N\u00E3o",
+        L"Sim para todos nesta pasta",
+        L"N\u00E3o para todos nesta pasta",
+        L"Sim at\u00E9 o fim",
+        L"N\u00E3o at\u00E9 o fim",
+        L"Cancelar processo",
+    },
+};
+
+constexpr PromptTexts kEnglish{
+    L"Overwrite?",
+    L"&Apply selected option",
+    L"Replace this file:",
+    L"With this one?",
+    {
+        L"Yes",
+        L"No",
+        L"Yes to all in this folder",
+        L"No to all in this folder",
+        L"Yes to all",
+        L"No to all",
+        L"Cancel extraction",
+    },
+};
+
+const PromptTexts& TextsIn(win::Language language) {
+  return language == win::Language::English ? kEnglish : kPortuguese;
+}
 
 using UniquePen = win::UniqueHandle<win::HandleTraits<HPEN, ::DeleteObject>>;
 using UniqueBrush = win::UniqueHandle<win::HandleTraits<HBRUSH, ::DeleteObject>>;
@@ -29,30 +65,31 @@ constexpr int kLineMargin = 15;
 
 }  // namespace
 
-OverwritePrompt::OverwritePrompt(int& choice)
+OverwritePrompt::OverwritePrompt(int& choice, win::Language language)
     : Form({.className = L"TfmToAll",
-            .caption = L"Sobrescrever?",
+            .caption = TextsIn(language).caption,
             .clientWidth = 416,
             .clientHeight = 123,
             .border = win::FormBorder::Dialog,
             .systemMenu = false,
             .stayOnTop = true}),
-      choice_(choice) {}
+      choice_(choice),
+      language_(language) {}
 
 void OverwritePrompt::CreateControls() {
   HWND w = Handle();
+  const PromptTexts& texts = TextsIn(language_);
   // Created in tab order: the button first, then the list.
-  win::CreatePushButton(w, kConfirmButton, {256, 88, 143, 25},
-                        L"&Op\u00E7\u00E3o da caixa ao lado");
+  win::CreatePushButton(w, kConfirmButton, {256, 88, 143, 25}, texts.confirm);
   HWND list = win::CreateDropDownList(w, kChoiceList, {4, 88, 231, 21}, kChoiceCount);
   SendMessageW(list, CB_SETITEMHEIGHT, 0, 13);
   SetWindowSubclass(list, ListKeys, 1, reinterpret_cast<DWORD_PTR>(this));
-  for (const wchar_t* text : kChoiceTexts) {
+  for (const wchar_t* text : texts.choices) {
     SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
   }
-  win::CreateFixedLabel(w, kReplaceCaption, {54, 2, 107, 13}, L"Substituir este arquivo:");
+  win::CreateFixedLabel(w, kReplaceCaption, {54, 2, 107, 13}, texts.replace);
   win::CreateFittedLabel(w, kOldFileLine, kLineLeft, 20, L"lbOld");
-  win::CreateFixedLabel(w, kByCaption, {54, 38, 45, 13}, L"Por este?");
+  win::CreateFixedLabel(w, kByCaption, {54, 38, 45, 13}, texts.by);
   win::CreateFittedLabel(w, kNewFileLine, kLineLeft, 56, L"lbNew");
   win::CreatePicture(w, kPicture, {10, 22, 30, 30}, PaintReplaceFilePicture);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "win/form.h"
+#include "win/ui_language.h"
 
 namespace quillspan {
 
@@ -23,7 +24,7 @@ class OverwritePrompt : public win::Form {
 
   // choice: the caller's integer, read when shown to preselect that item and written with
   // the chosen index when the user confirms.
-  explicit OverwritePrompt(int& choice);
+  explicit OverwritePrompt(int& choice, win::Language language = win::Language::Portuguese);
 
   std::wstring OldPath;      // the existing file, full path
   std::wstring NewName;      // the packaged file's name
@@ -40,6 +41,7 @@ class OverwritePrompt : public win::Form {
   static LRESULT CALLBACK ListKeys(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR self);
 
   int& choice_;
+  win::Language language_;
 };
 
 // The 30 x 30 picture of the prompt: two sheets, the rear one struck out, arrows between.

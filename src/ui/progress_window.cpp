@@ -18,22 +18,27 @@ void SetTextIfChanged(HWND control, const std::wstring& text) {
 
 }  // namespace
 
-ProgressWindow::ProgressWindow(bool& stopRequested)
+ProgressWindow::ProgressWindow(bool& stopRequested, win::Language language)
     : Form({.className = L"TfmZStatus",
-            .caption = L"Andamento da compress\u00E3o/descompress\u00E3o",
+            .caption = win::InLanguage(language, L"Andamento da compress\u00E3o/descompress\u00E3o",
+                                       L"Compression/extraction progress"),
             .clientWidth = 465,
             .clientHeight = 176,
             .border = win::FormBorder::ToolWindow,
             .systemMenu = false,
             .stayOnTop = true}),
-      stopRequested_(stopRequested) {}
+      stopRequested_(stopRequested),
+      language_(language) {}
 
 void ProgressWindow::CreateControls() {
   HWND w = Handle();
-  win::CreatePushButton(w, kCancelButton, {372, 144, 75, 23}, L"&Cancelar");
-  win::CreateFixedLabel(w, kFileCaption, {8, 6, 102, 13}, L"Arquivo em processo:");
+  win::CreatePushButton(w, kCancelButton, {372, 144, 75, 23},
+                        win::InLanguage(language_, L"&Cancelar", L"&Cancel"));
+  win::CreateFixedLabel(w, kFileCaption, {8, 6, 102, 13},
+                        win::InLanguage(language_, L"Arquivo em processo:", L"Current file:"));
   win::CreateFittedLabel(w, kFileLine, 30, 24, L"lbFileNow");
-  win::CreateFixedLabel(w, kFolderCaption, {8, 46, 30, 13}, L"Pasta:");
+  win::CreateFixedLabel(w, kFolderCaption, {8, 46, 30, 13},
+                        win::InLanguage(language_, L"Pasta:", L"Folder:"));
   win::CreateFittedLabel(w, kFolderLine, 30, 64, L"lbFolderNow");
   // The counts line and the bar span the client width less a margin of 10 on each side.
   const int width = ClientWidth() - 20;
@@ -53,9 +58,12 @@ int ProgressWindow::BarPosition(std::int32_t done, std::int32_t total) {
 }
 
 void ProgressWindow::RefreshStatus() {
+  const std::wstring done = win::FormatNumber(DoneBytes, 0);
+  const std::wstring total = win::FormatNumber(TotalBytes, 0);
   SetTextIfChanged(Control(kCountsLine),
-                   win::FormatNumber(DoneBytes, 0) + L" bytes processados de " +
-                       win::FormatNumber(TotalBytes, 0) + L" bytes a processar");
+                   language_ == win::Language::English
+                       ? done + L" of " + total + L" bytes processed"
+                       : done + L" bytes processados de " + total + L" bytes a processar");
   SetTextIfChanged(Control(kFileLine), FileLine);
   SetTextIfChanged(Control(kFolderLine), FolderLine);
   const int position = BarPosition(DoneBytes, TotalBytes);

@@ -7,6 +7,7 @@
 
 #include "win/form.h"
 #include "win/refresh_pacer.h"
+#include "win/ui_language.h"
 
 namespace quillspan {
 
@@ -23,7 +24,7 @@ class ProgressWindow : public win::Form {
   };
 
   // stopRequested is the run's flag; it must outlive the window.
-  explicit ProgressWindow(bool& stopRequested);
+  explicit ProgressWindow(bool& stopRequested, win::Language language = win::Language::Portuguese);
 
   std::wstring CaptionText;
   std::wstring FileLine;
@@ -60,6 +61,7 @@ class ProgressWindow : public win::Form {
   void OnCancelClicked();
 
   bool& stopRequested_;
+  win::Language language_;
   static constexpr ULONGLONG kFrameMs = 50;
   win::RefreshPacer pacer_{kFrameMs};
 };

@@ -4,9 +4,10 @@
 
 namespace quillspan {
 
-RemovalSummary::RemovalSummary()
+RemovalSummary::RemovalSummary(win::Language language)
     : Form({.className = L"TfmSumary",
-            .caption = L"Sum\u00E1rio de impossibilidades",
+            .caption =
+                win::InLanguage(language, L"Sum\u00E1rio de impossibilidades", L"Removal summary"),
             .clientWidth = 301,
             .clientHeight = 270,
             .border = win::FormBorder::Dialog}) {}

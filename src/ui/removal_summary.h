@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "win/form.h"
+#include "win/ui_language.h"
 
 namespace quillspan {
 
@@ -12,7 +13,7 @@ class RemovalSummary : public win::Form {
  public:
   enum ControlId { kLinesMemo = 101, kButtonStrip = 102, kOkButton = IDOK };
 
-  RemovalSummary();
+  explicit RemovalSummary(win::Language language = win::Language::Portuguese);
   // The lines to show; the caller keeps them alive while the window is shown.
   const std::vector<std::wstring>* Lines = nullptr;
 

@@ -12,19 +12,20 @@
 
 namespace quillspan {
 
-ScreenWindows::ScreenWindows(MainWindow& main) : main_(main) {}
+ScreenWindows::ScreenWindows(MainWindow& main, win::Language language)
+    : main_(main), language_(language) {}
 ScreenWindows::~ScreenWindows() = default;
 
 int ScreenWindows::ShowMessage(int number, const std::wstring& argument) {
   if (progress_) progress_->ShowLatest();
-  return ShowNumberedMessage(number, argument);
+  return ShowNumberedMessage(number, argument, language_);
 }
 
 int ScreenWindows::AskOverwrite(const std::wstring& oldPath, const std::wstring& newName,
                                 std::int32_t newTime) {
   if (progress_) progress_->ShowLatest();
   int choice = 0;
-  OverwritePrompt prompt(choice);
+  OverwritePrompt prompt(choice, language_);
   prompt.Create(main_.Handle());
   prompt.OldPath = oldPath;
   prompt.NewName = newName;
@@ -35,7 +36,7 @@ int ScreenWindows::AskOverwrite(const std::wstring& oldPath, const std::wstring&
 
 void ScreenWindows::OpenProgress(const std::wstring& caption, std::int32_t totalBytes,
                                  bool& stopRequested) {
-  auto progress = std::make_unique<ProgressWindow>(stopRequested);
+  auto progress = std::make_unique<ProgressWindow>(stopRequested, language_);
   progress->Create(main_.Handle());
   progress->CaptionText = caption;
   progress->TotalBytes = totalBytes;
@@ -84,7 +85,7 @@ void ScreenWindows::SetCursor(CursorKind cursor) {
 }
 
 void ScreenWindows::ShowSummary(const std::vector<std::wstring>& lines) {
-  RemovalSummary summary;
+  RemovalSummary summary(language_);
   summary.Lines = &lines;
   summary.Create(main_.Handle());
   summary.ShowModal();

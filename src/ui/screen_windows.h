@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "extract/screen.h"
+#include "win/ui_language.h"
 
 namespace quillspan {
 
@@ -13,7 +14,8 @@ class ProgressWindow;
 
 class ScreenWindows final : public Screen {
  public:
-  explicit ScreenWindows(MainWindow& main);
+  // language: of every window and message shown.
+  ScreenWindows(MainWindow& main, win::Language language);
   ~ScreenWindows() override;
 
   int ShowMessage(int number, const std::wstring& argument) override;
@@ -36,6 +38,7 @@ class ScreenWindows final : public Screen {
 
  private:
   MainWindow& main_;
+  win::Language language_;
   std::unique_ptr<ProgressWindow> progress_;
 };
 

@@ -74,6 +74,7 @@ void Pack(const std::wstring& folder, const std::wstring& output, const PackOpti
     commandLine += L" --product-version " + Quoted(options.productVersion);
   }
   if (!options.company.empty()) commandLine += L" --company " + Quoted(options.company);
+  if (!options.language.empty()) commandLine += L" --language " + options.language;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};

@@ -104,13 +104,14 @@ std::optional<MessageBoxSeen> StubRun::WaitForMessageBox(DWORD timeoutMs) const 
   return MessageBoxSeen{box, TextOf(box), texts.longest};
 }
 
-bool StubRun::Expect(int number, const std::wstring& argument, int button) const {
+bool StubRun::Expect(int number, const std::wstring& argument, int button,
+                     win::Language language) const {
   const auto box = WaitForMessageBox();
   if (!box) {
     ADD_FAILURE() << "no message box came; message " << number << " was expected";
     return false;
   }
-  const MessageContent expected = BuildMessage(number, argument);
+  const MessageContent expected = BuildMessage(number, argument, language);
   EXPECT_EQ(win::WideToUtf8(box->caption), win::WideToUtf8(expected.caption))
       << "message " << number;
   EXPECT_EQ(win::WideToUtf8(box->text), win::WideToUtf8(expected.text)) << "message " << number;

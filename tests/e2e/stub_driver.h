@@ -9,6 +9,7 @@
 #include <string>
 
 #include "win/handle.h"
+#include "win/ui_language.h"
 
 namespace quillspan::e2e {
 
@@ -35,10 +36,11 @@ class StubRun {
   HWND Main() const { return WaitForWindow(L"TfmSelf"); }
 
   std::optional<MessageBoxSeen> WaitForMessageBox(DWORD timeoutMs = kPatience) const;
-  // Waits for a box, checks that it is message `number` with `argument` to the letter,
-  // presses `button` and waits until the box has gone. False (with a test failure) when
-  // another box or none came.
-  bool Expect(int number, const std::wstring& argument, int button) const;
+  // Waits for a box, checks that it is message `number` with `argument` to the letter, in
+  // language, presses `button` and waits until the box has gone. False (with a test
+  // failure) when another box or none came.
+  bool Expect(int number, const std::wstring& argument, int button,
+              win::Language language = win::Language::Portuguese) const;
   // No message box shows up within ms.
   bool NoMessageBoxFor(DWORD ms) const;
 

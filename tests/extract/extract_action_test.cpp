@@ -101,6 +101,16 @@ TEST_F(ExtractActionTest, ExtractsTheTreeByteForByteAndHandsOverToTheLaunch) {
   EXPECT_FALSE(state.ActionInProgress);
 }
 
+TEST_F(ExtractActionTest, TheProgressCaptionSpeaksTheRunsLanguage) {
+  TestPackage package;
+  package.File("a.txt", "a", 0x586568E4);
+  Use(package);
+  state.language = win::Language::English;
+  Extract();
+  EXPECT_EQ(screen.progressCaption, L"Extraction progress");
+  EXPECT_EQ(test::ReadFileBytes(Dest(L"a.txt")), "a");
+}
+
 TEST_F(ExtractActionTest, ProgressShowsEachFileBeforeAndAfterIt) {
   TestPackage package;
   package.File("a", "12345").Folder("d").File("b", "678");

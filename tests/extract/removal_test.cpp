@@ -169,6 +169,22 @@ TEST_F(RemovalTest, OneKindOfFailureShowsOnlyItsHeader) {
             (std::vector<std::wstring>{kFoldersHeader, L"    " + Root(L"d")}));
 }
 
+TEST_F(RemovalTest, TheHeadingsSpeakTheRunsLanguage) {
+  state.language = win::Language::English;
+  AddFile("held.txt");
+  AddFolder("d\\");
+  AddFile("d1");
+  Extract();
+  state.CreatedLevels.clear();
+  win::UniqueFile held(CreateFileW(Root(L"held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                   nullptr, OPEN_EXISTING, 0, nullptr));
+  test::WriteFileBytes(Root(L"d\\not-ours"), "x");
+  EXPECT_EQ(
+      UndoExtraction(screen, state),
+      (std::vector<std::wstring>{L"Files that could not be deleted:", L"    " + Root(L"held.txt"),
+                                 L"Folders that could not be deleted:", L"    " + Root(L"d")}));
+}
+
 // Only what the run wrote goes: a file the user chose to keep, or one the run never
 // reached, stays although it carries the packaged name and time; so does a catalogue
 // folder that was there before the run.

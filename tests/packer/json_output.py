@@ -96,7 +96,7 @@ def check_pack(packed, listed, package):
     bytes_in = sum(len(b) for b in FILES.values())
     want = {"package": package, "codePage": 1252, "fileCount": len(FILES),
             "folderCount": len(listed["folders"]), "folders": listed["folders"],
-            "bytesIn": bytes_in, "bytesOut": size}
+            "bytesIn": bytes_in, "bytesOut": size, "language": listed["language"]}
     for key, value in want.items():
         if packed.get(key) != value:
             fail("pack --json %s: %r, not %r" % (key, packed.get(key), value))

@@ -223,6 +223,7 @@ TEST(JsonOutput, PackDescribesWhatItWrote) {
   "package": )" + JsonQuoted(output) +
                                R"(,
   "codePage": 1252,
+  "language": "pt-BR",
   "fileCount": 3,
   "folderCount": 2,
   "folders": [

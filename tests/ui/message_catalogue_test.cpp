@@ -109,6 +109,82 @@ TEST(MessageCatalogue, NoTextBreaksALineWithCarriageReturnFirst) {
   }
 }
 
+// The same entries in English: the same argument places, line breaks, buttons, icons and
+// default buttons.
+const Expected kExpectedEnglish[] = {
+    {1, "Warning", "Please confirm the installation folder.\n\rProceed?",
+     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2},
+    {2, "Error",
+     "Extracting the program needs \"ARG KB\" of free disk space.\n\r"
+     "The chosen drive does not seem to have that much space.\n\rContinue anyway?",
+     MB_YESNO | MB_ICONERROR | MB_DEFBUTTON2},
+    {5, "Warning", "The folder \"ARG\" already exists.\n\rContinue?", MB_YESNO | MB_ICONWARNING},
+    {6, "Error", "There was a problem with the file\n\r\"ARG\".", MB_OK | MB_ICONERROR},
+    {7, "Warning!", "The folder \"ARG\"\n\ris read-only.", MB_OK | MB_ICONERROR},
+    {12, "Warning!", "The folder \"ARG\"\n\rdoes not exist yet.\n\rCreate it?",
+     MB_YESNO | MB_ICONWARNING},
+    {13, "Error", "The folder \"ARG\"\n\rcould not be created.", MB_OK | MB_ICONERROR},
+    {14, "Error", "A problem occurred while copying the files.", MB_OK | MB_ICONERROR},
+    {15, "Error", "A problem occurred while copying\n\r\"ARG\".", MB_OK | MB_ICONERROR},
+    {18, "Error",
+     "There are not enough system resources to run \"ARG\".\n\r"
+     "Try closing other programs that are running.",
+     MB_OK | MB_ICONERROR},
+    {19, "Error", "The file \"ARG\" was not found.\n\rMake sure this is the right CD.",
+     MB_OK | MB_ICONERROR},
+    {20, "Error", "The file \"ARG\" seems to be corrupt.", MB_OK | MB_ICONERROR},
+    {21, "Error", "The file \"ARG\" is being used by another program.", MB_OK | MB_ICONERROR},
+    {33, "Success", "Successfully extracted\n\r\"ARG\".", MB_OK | MB_ICONINFORMATION},
+    {34, "Continue?",
+     "If this program is closed now, the temporary files it has just extracted will not be "
+     "deleted automatically.\n\rClose it anyway?",
+     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2},
+    {35, "Delete files",
+     "If you have finished using \"ARG\", its files can be deleted from the disk.\n\r"
+     "Delete them? (Yes or No ends the program)",
+     MB_YESNOCANCEL | MB_ICONQUESTION},
+};
+
+TEST(MessageCatalogue, EveryEntryHasItsCaptionTextAndFlagsInEnglish) {
+  static_assert(std::size(kExpectedEnglish) == std::size(kExpected));
+  for (std::size_t i = 0; i < std::size(kExpectedEnglish); ++i) {
+    const Expected& e = kExpectedEnglish[i];
+    SCOPED_TRACE(e.number);
+    ASSERT_EQ(e.number, kExpected[i].number);
+    const MessageContent content = BuildMessage(e.number, L"ARG", win::Language::English);
+    EXPECT_EQ(content.caption, W(e.caption));
+    EXPECT_EQ(content.text, W(e.text));
+    EXPECT_EQ(content.flags, e.flags);
+    // The same answers to give as the Portuguese box.
+    EXPECT_EQ(content.flags, kExpected[i].flags);
+  }
+}
+
+TEST(MessageCatalogue, EnglishKeepsTheArgumentsAndTheLineBreaks) {
+  for (int number = -1; number <= 40; ++number) {
+    const std::wstring portuguese = BuildMessage(number, L"@ARG@").text;
+    const std::wstring english = BuildMessage(number, L"@ARG@", win::Language::English).text;
+    EXPECT_EQ(english.find(L"\r\n"), std::wstring::npos) << number;
+    EXPECT_EQ(english.find(L"@ARG@") != std::wstring::npos,
+              portuguese.find(L"@ARG@") != std::wstring::npos)
+        << number;
+    // No Portuguese letter is left.
+    EXPECT_EQ(english.find_first_of(
+                  L"\u00E0\u00E1\u00E2\u00E3\u00E7\u00E9\u00EA\u00ED\u00F3\u00F5\u00FA"),
+              std::wstring::npos)
+        << number;
+  }
+  for (int number : {1, 14, 34}) {
+    EXPECT_EQ(BuildMessage(number, L"ARG", win::Language::English).text,
+              BuildMessage(number, L"", win::Language::English).text)
+        << number;
+  }
+  const MessageContent unknown = BuildMessage(-7, L"ARG", win::Language::English);
+  EXPECT_EQ(unknown.caption, L"Error");
+  EXPECT_EQ(unknown.text, L"The message could not be interpreted: -7");
+  EXPECT_EQ(unknown.flags, UINT(MB_OK | MB_ICONERROR));
+}
+
 // What a user sees: the system box itself, found from another thread the way a person
 // would find it on the screen, answered with a button.
 struct SeenBox {
