@@ -30,7 +30,8 @@ const char kPackHelp[] =
        "\n"
        "Packs FOLDER (files, subfolders and empty folders) into a self-extracting executable.\n"
        "Names go in the order of their UTF-8 bytes, so the same folder always gives the same\n"
-       "bytes; the times are the modification times, in MS-DOS local time.\n"
+       "bytes; the times are the modification times, in MS-DOS local time (with TZ=UTC and\n"
+       "SOURCE_DATE_EPOCH, every machine and checkout gives the same bytes).\n"
        "\n"
        "  -o, --output FILE        the package to create (replaces an existing file)\n"
        "  --title TEXT             the title shown to the user\n"
@@ -58,13 +59,22 @@ const char kPackHelp[] =
        "                           Brazilian Portuguese (the default), English, or the\n"
        "                           user's Windows language (Portuguese for any Portuguese,\n"
        "                           English for every other)\n"
+       "  --exclude PATTERN        leaves out what PATTERN matches, and everything under a\n"
+       "                           folder it matches (repeatable): a name at any depth\n"
+       "                           (*.pdb), or a path from FOLDER (docs/draft-*, tests/**);\n"
+       "                           * and ? stay within a name, ** crosses folders, and a\n"
+       "                           trailing / matches folders only\n"
+       "  --mtime TIME             stores no file time later than TIME (@SECONDS, or\n"
+       "                           YYYY-MM-DD[ HH:MM[:SS]] in local time, or UTC with a\n"
+       "                           final Z); without it, SOURCE_DATE_EPOCH when it is set\n"
+       "  -q, --quiet              prints nothing but errors\n"
        "  --json                   writes one JSON document on standard output, in UTF-8,\n"
        "                           instead of the summary line: the package written, the\n"
        "                           number of files and folders, each file (folder, name,\n"
-       "                           size), the bytes in and out, the ratio, the seconds taken\n"
-       "                           and the language; no progress bar. With an error,\n"
-       "                           standard output stays empty and the reason goes to\n"
-       "                           standard error.\n"
+       "                           size), the bytes in and out, the ratio, the seconds taken,\n"
+       "                           the language and the SHA-256 of the package; no progress\n"
+       "                           bar. With an error, standard output stays empty and the\n"
+       "                           reason goes to standard error.\n"
        "  --help                   shows this help\n");
 
 const char kListHelp[] =
@@ -83,7 +93,7 @@ const char kListHelp[] =
        "  --help         shows this help\n");
 
 const char kVerifyHelp[] =
-    N_("usage: quillspan verify PACKAGE [--codepage N] [--json]\n"
+    N_("usage: quillspan verify PACKAGE [--codepage N] [--json] [--quiet]\n"
        "\n"
        "Reads the header and the catalogue, decompresses every file and checks that each one\n"
        "comes out whole, that the data ends exactly before the trailer with the right Adler-32\n"
@@ -99,19 +109,26 @@ const char kVerifyHelp[] =
        "                 damaged package still exits with 1 and the reason goes to standard\n"
        "                 error too; when the header or the catalogue cannot be read, or\n"
        "                 reading the file fails, standard output stays empty.\n"
+       "  -q, --quiet    prints nothing but errors: the exit status tells\n"
        "  --help         shows this help\n");
 
 const char kExtractHelp[] =
-    N_("usage: quillspan extract PACKAGE FOLDER [--codepage N]\n"
+    N_("usage: quillspan extract PACKAGE FOLDER [--overwrite | --skip-existing] [--codepage N]\n"
+       "                         [--quiet]\n"
        "\n"
        "Extracts the package into FOLDER (created if needed), with the stored modification\n"
        "times. Refuses any path of the catalogue that would leave FOLDER. The files go to a\n"
        "staging folder inside FOLDER first, and into place only once the whole package has\n"
        "been checked: a damaged package, a failure or an interrupt leaves FOLDER as it was.\n"
-       "Existing files are replaced, never written through a link.\n"
+       "A file of the package that is already in FOLDER stops the command before anything is\n"
+       "written, and is named, unless one of these two says what to do; nothing is ever\n"
+       "written through a link.\n"
        "\n"
-       "  --codepage N   code page of the names (default 1252)\n"
-       "  --help         shows this help\n");
+       "  --overwrite      replaces the files already there\n"
+       "  --skip-existing  keeps the files already there, and extracts the others\n"
+       "  --codepage N     code page of the names (default 1252)\n"
+       "  -q, --quiet      prints nothing but errors\n"
+       "  --help           shows this help\n");
 
 HelpRequest Help(const char* text) { return HelpRequest{Translate(text) + ExitStatusHelp()}; }
 
