@@ -2,6 +2,7 @@
 
 #include "package/errors.h"
 #include "packer_error.h"
+#include "system_reason.h"
 #include "text_format.h"
 #include "translation.h"
 #include "utf8_path.h"
@@ -14,9 +15,11 @@ FileSource::FileSource(const std::filesystem::path& path) {
     throw InputError(Format(Translate("\"%s\" is a folder, not a package"), Utf8FromPath(path)));
   }
   file_.open(path, std::ios::binary);
+  const std::error_code opening = LastErrnoError();
   const auto size = std::filesystem::file_size(path, error);
   if (!file_ || error) {
-    throw InputError(Format(Translate("\"%s\" cannot be opened"), Utf8FromPath(path)));
+    throw InputError(Format(Translate("\"%s\" cannot be opened: %s"), Utf8FromPath(path),
+                            ReasonText(error ? error : opening)));
   }
   size_ = static_cast<std::int64_t>(size);
 }

@@ -12,6 +12,7 @@
 
 #include "link_check.h"
 #include "packer_error.h"
+#include "system_reason.h"
 #include "text_format.h"
 #include "translation.h"
 #include "utf8_path.h"
@@ -24,6 +25,11 @@ namespace fs = std::filesystem;
 // sentence: a translatable text with one "%s" for the path.
 [[noreturn]] void Fail(const char* sentence, const fs::path& path) {
   throw OutputError(Format(Translate(sentence), Utf8FromPath(path)));
+}
+
+// sentence: the same, with a second "%s" for the system's reason.
+[[noreturn]] void Fail(const char* sentence, const fs::path& path, const std::error_code& reason) {
+  throw OutputError(Format(Translate(sentence), Utf8FromPath(path), ReasonText(reason)));
 }
 
 // Not followed; on Windows a junction or any other reparse point counts as a link.
@@ -155,7 +161,8 @@ void StagedDestination::AddFolder(const fs::path& relative) {
   CheckFolderPath(relative);
   std::error_code error;
   fs::create_directories(staging_ / kFiles / relative, error);
-  if (error || TypeOf(staging_ / kFiles / relative) != fs::file_type::directory)
+  if (error) Fail(N_("the folder \"%s\" cannot be created: %s"), root_ / relative, error);
+  if (TypeOf(staging_ / kFiles / relative) != fs::file_type::directory)
     Fail(N_("the folder \"%s\" cannot be created"), root_ / relative);
   folders_.push_back(relative);
 }
@@ -179,8 +186,11 @@ void StagedDestination::MakeFolderLevels(const fs::path& relative) {
     if (type == fs::file_type::symlink)
       Fail(N_("\"%s\" is a link; nothing is written through it"), walked);
     std::error_code error;
-    if (type != fs::file_type::not_found || !fs::create_directory(walked, error))
-      Fail(N_("the folder \"%s\" cannot be created"), walked);
+    if (type != fs::file_type::not_found) Fail(N_("the folder \"%s\" cannot be created"), walked);
+    if (!fs::create_directory(walked, error)) {
+      Fail(N_("the folder \"%s\" cannot be created: %s"), walked,
+           error ? error : std::make_error_code(std::errc::file_exists));
+    }
     foldersMade_.push_back(walked);
   }
 }
@@ -199,12 +209,12 @@ void StagedDestination::PlaceFile(const fs::path& relative) {
     placed.keptAsLink = !error;
     if (error) {
       fs::rename(placed.target, placed.kept, error);
-      if (error) Fail(N_("the file \"%s\" cannot be replaced"), placed.target);
+      if (error) Fail(N_("the file \"%s\" cannot be replaced: %s"), placed.target, error);
     }
   }
   placed_.push_back(placed);
   fs::rename(staging_ / kFiles / relative, placed.target, error);
-  if (error) Fail(N_("the file \"%s\" cannot be replaced"), placed.target);
+  if (error) Fail(N_("the file \"%s\" cannot be replaced: %s"), placed.target, error);
   placed_.back().moved = true;
 }
 

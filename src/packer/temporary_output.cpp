@@ -20,6 +20,7 @@
 #include "interrupt_cleanup.h"
 #include "output_target.h"
 #include "packer_error.h"
+#include "system_reason.h"
 #include "text_format.h"
 #include "translation.h"
 #include "utf8_path.h"
@@ -40,9 +41,10 @@ std::filesystem::path TemporaryName(const std::filesystem::path& target, int att
   return name;
 }
 
-// sentence: a translatable text with one "%s" for the path.
-[[noreturn]] void Fail(const char* sentence, const std::filesystem::path& path) {
-  throw OutputError(Format(Translate(sentence), Utf8FromPath(path)));
+// sentence: a translatable text with "%s" for the path, then "%s" for the system's reason.
+[[noreturn]] void Fail(const char* sentence, const std::filesystem::path& path,
+                       const std::error_code& reason) {
+  throw OutputError(Format(Translate(sentence), Utf8FromPath(path), ReasonText(reason)));
 }
 
 }  // namespace
@@ -145,9 +147,13 @@ TemporaryOutput::TemporaryOutput(const std::filesystem::path& target, bool execu
       });
       return;
     }
-    if (!exists) break;
+    if (!exists) {
+      // Named as the user gave it: the temporary name is ours.
+      Fail(N_("the file \"%s\" cannot be created: %s"), target, LastSystemError());
+    }
   }
-  Fail(N_("the file \"%s\" cannot be created"), temporary_);
+  Fail(N_("the file \"%s\" cannot be created: %s"), target,
+       std::make_error_code(std::errc::file_exists));
 }
 
 TemporaryOutput::~TemporaryOutput() {
@@ -163,7 +169,9 @@ void TemporaryOutput::Write(std::string_view bytes) {
 }
 
 void TemporaryOutput::Flush() {
-  if (!file_->WriteAll(buffer_)) Fail(N_("the file \"%s\" cannot be written"), temporary_);
+  if (!file_->WriteAll(buffer_)) {
+    Fail(N_("the file \"%s\" cannot be written: %s"), target_, LastSystemError());
+  }
   buffer_.clear();
 }
 
@@ -172,11 +180,12 @@ void TemporaryOutput::Commit() {
   const auto hold = InterruptHold();
   const bool closed = file_->Close();
   file_.reset();
-  if (!closed) Fail(N_("the file \"%s\" cannot be written"), temporary_);
+  if (!closed) Fail(N_("the file \"%s\" cannot be written: %s"), target_, LastSystemError());
   // Checked again at the last moment: what took the name since must not be replaced.
   CheckReplaceable(target_);
-  if (!OpenFile::Replace(temporary_, target_))
-    Fail(N_("the file \"%s\" cannot be created"), target_);
+  if (!OpenFile::Replace(temporary_, target_)) {
+    Fail(N_("the file \"%s\" cannot be created: %s"), target_, LastSystemError());
+  }
   undo_.Keep();
 }
 

@@ -189,6 +189,22 @@ TEST(PackRefusal, EveryRefusalNamesTheCulpritAndLeavesNoOutput) {
   }
 }
 
+// An output that cannot be written is named as the user gave it, never by our temporary
+// name, with the system's reason after it.
+TEST(PackRefusal, AnUnwritableOutputIsNamedWithTheSystemsReason) {
+  TempFolder temp;
+  WriteBytes(temp / "in/a.txt", "a");
+  const std::string output = temp.Text("missing/folder/out.exe");
+  const auto outcome = RunQuillspan({"pack", temp.Text("in"), "-o", output, "--title", "t"});
+  EXPECT_EQ(outcome.exitCode, 4);
+  const std::string named = "\"" + output + "\" cannot be created: ";
+  const std::size_t at = outcome.err.find(named);
+  ASSERT_NE(at, std::string::npos) << outcome.err;
+  EXPECT_GT(outcome.err.size(), at + named.size() + 2) << "no reason: " << outcome.err;
+  EXPECT_EQ(outcome.err.find(".tmp-"), std::string::npos) << outcome.err;
+  EXPECT_FALSE(std::filesystem::exists(temp / "missing"));
+}
+
 TEST(PackRefusal, BadCommandLineExitsWithTwo) {
   const auto outcome = RunQuillspan({"pack", "in", "--title", "t"});
   EXPECT_EQ(outcome.exitCode, 2);
