@@ -1,5 +1,5 @@
 // quillspan: makes, lists, verifies and extracts self-extracting packages.
-#include "commands.h"
+#include "command_line.h"
 #include "console.h"
 #include "translation.h"
 

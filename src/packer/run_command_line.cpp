@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <new>
 
-#include "commands.h"
+#include "command_line.h"
 #include "exit_status.h"
 #include "package/errors.h"
 #include "package_error_text.h"

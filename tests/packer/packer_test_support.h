@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "packer/commands.h"
+#include "packer/command_line.h"
 #include "packer/utf8_path.h"
 
 namespace quillspan::packer::test {
