@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "packer/mo_catalogue.h"
-#include "packer/plural_rule.h"
+#include "packer/i18n/mo_catalogue.h"
+#include "packer/i18n/plural_rule.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quillspan::packer;

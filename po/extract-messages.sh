@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the template of every text the packer translates: its own (marked with Translate,
 # TranslatePlural, TranslateInContext and N_), then the package library's error texts,
-# which the packer shows translated by their English (src/packer/package_error_text.cpp).
+# which the packer shows translated by their English (src/packer/read/package_error_text.cpp).
 #
 # usage: extract-messages.sh SOURCE_ROOT OUTPUT.pot
 set -euo pipefail
@@ -10,7 +10,7 @@ pot=$2
 cd "$root"
 xgettext --language=C++ --from-code=UTF-8 --add-comments=TRANSLATORS: \
   --keyword=Translate --keyword=TranslatePlural:1,2 --keyword=TranslateInContext:1c,2 \
-  --keyword=N_ --sort-by-file -o "$pot" src/packer/*.cpp
+  --keyword=N_ --sort-by-file -o "$pot" src/packer/*/*.cpp
 xgettext --language=C++ --from-code=UTF-8 --join-existing --keyword \
   --keyword=PackageError --keyword=ReadError --keyword=PayloadCutOffError \
   --sort-by-file -o "$pot" src/package/*.cpp

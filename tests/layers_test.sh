@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Fails when an #include in src/ goes against the layers that CMake declares.
 #
-# Each folder of src/ is one layer; its CMakeLists.txt declares its libraries and, in
-# target_link_libraries, the libraries of other folders it may use. A file in folder A may
-# include "B/..." only when a library of A links a library of B directly. Includes without
-# a folder (`#include "x.h"`) stay within the file's own folder.
+# Each folder of src/ with a CMakeLists.txt is one layer, and so is each room of a folder
+# that has its own (src/packer/cli, src/packer/build, ...). Its CMakeLists.txt declares its
+# libraries and, in target_link_libraries, the libraries of other layers it may use. A file
+# in layer A may include "B/..." (or "B/room/...") only when a library of A links a library
+# of B directly. Includes without a folder (`#include "x.h"`) stay within the file's layer.
 #
 #   layers_test.sh [SRC]        check SRC (default: the src/ beside this script)
 #   layers_test.sh --self-test  check that a tree with a wrong include is caught
@@ -15,17 +16,19 @@ check() {
   declare -A folder_of=()  # library -> folder
   declare -A allowed=()    # "A B" -> 1 when folder A may include folder B
   local cmake dir lib
-  for cmake in "$src"/*/CMakeLists.txt; do
+  for cmake in "$src"/*/CMakeLists.txt "$src"/*/*/CMakeLists.txt; do
+    [[ -f $cmake ]] || continue
     dir=${cmake%/CMakeLists.txt}
-    dir=${dir##*/}
+    dir=${dir#"$src"/}
     for lib in $(tr '\n' ' ' <"$cmake" | grep -oE 'add_(library|executable)\( *[A-Za-z0-9_-]+' |
                  sed -E 's/.*\( *//'); do
       folder_of[$lib]=$dir
     done
   done
-  for cmake in "$src"/*/CMakeLists.txt; do
+  for cmake in "$src"/*/CMakeLists.txt "$src"/*/*/CMakeLists.txt; do
+    [[ -f $cmake ]] || continue
     dir=${cmake%/CMakeLists.txt}
-    dir=${dir##*/}
+    dir=${dir#"$src"/}
     while read -r call; do
       for lib in $call; do
         [[ -n ${folder_of[$lib]:-} ]] && allowed["$dir ${folder_of[$lib]}"]=1
@@ -34,15 +37,26 @@ check() {
              sed -E 's/target_link_libraries\( *[A-Za-z0-9_-]+//; s/[()]//g')
   done
 
+  # The layer of a folder: the nearest one at or above it that has a CMakeLists.txt.
+  layer_of() {
+    local at=$1
+    while [[ $at == */* && ! -f $src/$at/CMakeLists.txt ]]; do at=${at%/*}; done
+    echo "$at"
+  }
   local failures=0 file from line target
   while IFS= read -r file; do
     from=${file%/*}
-    from=${from##*/}
+    from=$(layer_of "${from#"$src"/}")
     while IFS= read -r line; do
       target=${line#*\"}
       target=${target%%\"*}
       [[ $target == */* ]] || continue
-      target=${target%%/*}
+      # "packer/cli/x.h" names the room packer/cli; "package/x.h" the folder package.
+      if [[ $target == */*/* && -f $src/${target%/*}/CMakeLists.txt ]]; then
+        target=${target%/*}
+      else
+        target=${target%%/*}
+      fi
       [[ -d $src/$target ]] || continue
       [[ $target == "$from" ]] && continue
       if [[ -z ${allowed["$from $target"]:-} ]]; then
@@ -72,6 +86,20 @@ self_test() {
   echo '#include "high/b.h"' >>"$tree/low/a.cpp"
   if check "$tree" >/dev/null; then
     echo "self-test: an include against the layers went unnoticed"
+    return 1
+  fi
+  # Rooms of one folder are layers too.
+  sed -i '$d' "$tree/low/a.cpp"
+  mkdir -p "$tree/top/up" "$tree/top/down"
+  echo 'add_library(up STATIC u.cpp)' >"$tree/top/up/CMakeLists.txt"
+  printf 'add_library(down STATIC d.cpp)\ntarget_link_libraries(down PUBLIC low)\n' \
+    >"$tree/top/down/CMakeLists.txt"
+  echo '#include "low/a.h"' >"$tree/top/down/d.cpp"
+  echo '#include "top/up/u.h"' >"$tree/top/up/u.cpp"
+  check "$tree" >/dev/null || { echo "self-test: a room's own include was refused"; return 1; }
+  echo '#include "top/up/u.h"' >>"$tree/top/down/d.cpp"
+  if check "$tree" >/dev/null; then
+    echo "self-test: an include against the rooms went unnoticed"
     return 1
   fi
   echo "self-test passed"

@@ -6,7 +6,7 @@
 #include "extract/extract_action.h"
 #include "extract/package_reading.h"
 #include "extract/run_state.h"
-#include "packer/commands.h"
+#include "packer/commands/commands.h"
 #include "scripted_screen.h"
 #include "test_folder.h"
 #include "test_package.h"
@@ -70,8 +70,8 @@ TEST(PackedPackage, ExtractsWhatThePackerPackedByteForByte) {
   int launches = 0;
   ExtractAction(screen, header, state, [&] { ++launches; });
 
-  EXPECT_EQ(screen.messages, (std::vector<ShownMessage>{{12, destination},
-                                                        {33, L"Pacote \u00daltimo"}}));
+  EXPECT_EQ(screen.messages,
+            (std::vector<ShownMessage>{{12, destination}, {33, L"Pacote \u00daltimo"}}));
   EXPECT_EQ(launches, 1);
   EXPECT_EQ(test::TreeListing(destination), test::TreeListing(source));
   for (const auto& f : files) {

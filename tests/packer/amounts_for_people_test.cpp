@@ -1,9 +1,9 @@
-#include "packer/amounts_for_people.h"
+#include "packer/i18n/amounts_for_people.h"
 
 #include <gtest/gtest.h>
 
 #include "package/dos_time.h"
-#include "packer/sha256.h"
+#include "packer/platform/sha256.h"
 
 namespace quillspan::packer {
 namespace {

@@ -6,9 +6,9 @@
 #include <regex>
 
 #include "package/package_writer.h"
-#include "packer/json_writer.h"
+#include "packer/output/json_writer.h"
+#include "packer/platform/sha256.h"
 #include "packer_test_support.h"
-#include "packer/sha256.h"
 
 namespace quillspan::packer {
 namespace {

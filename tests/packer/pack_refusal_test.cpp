@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "packer/folder_scan.h"
-#include "packer/package_builder.h"
-#include "packer/packer_error.h"
-#include "packer/temporary_output.h"
+#include "packer/build/folder_scan.h"
+#include "packer/build/package_builder.h"
+#include "packer/build/temporary_output.h"
+#include "packer/i18n/packer_error.h"
 #include "packer_test_support.h"
 
 namespace quillspan::packer {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "package/dos_time.h"
-#include "packer/exclude_patterns.h"
-#include "packer/latest_time.h"
-#include "packer/packer_error.h"
+#include "packer/build/exclude_patterns.h"
+#include "packer/build/latest_time.h"
+#include "packer/i18n/packer_error.h"
 #include "packer_test_support.h"
 
 namespace quillspan::packer {

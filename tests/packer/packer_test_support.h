@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "packer/command_line.h"
-#include "packer/utf8_path.h"
+#include "packer/cli/command_line.h"
+#include "packer/platform/utf8_path.h"
 
 namespace quillspan::packer::test {
 

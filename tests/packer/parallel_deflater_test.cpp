@@ -1,6 +1,6 @@
 // The parallel deflater's stream is one plain zlib stream, and its bytes depend on the input,
 // the level and the block size alone: not on the threads, nor on how the input was handed in.
-#include "packer/parallel_deflater.h"
+#include "packer/build/parallel_deflater.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -14,8 +14,8 @@ namespace {
 std::string Deflate(const std::string& input, int level, unsigned threads, std::size_t blockSize,
                     std::size_t writeSize = 4093) {
   std::string out;
-  ParallelDeflater deflater(level, threads, [&](std::string_view piece) { out += piece; },
-                            blockSize);
+  ParallelDeflater deflater(
+      level, threads, [&](std::string_view piece) { out += piece; }, blockSize);
   for (std::size_t at = 0; at < input.size(); at += writeSize) {
     deflater.Write(input.data() + at, std::min(writeSize, input.size() - at));
   }
@@ -130,8 +130,8 @@ TEST(ParallelDeflater, StoresBlocksOfRandomBytes) {
 }
 
 TEST(ParallelDeflater, WhatTheSinkThrowsComesOutOfTheCall) {
-  ParallelDeflater deflater(9, 2, [](std::string_view) { throw std::runtime_error("disk full"); },
-                            kBlock);
+  ParallelDeflater deflater(
+      9, 2, [](std::string_view) { throw std::runtime_error("disk full"); }, kBlock);
   EXPECT_THROW(
       {
         const std::string input = RandomBytes(8 * kBlock, 4);

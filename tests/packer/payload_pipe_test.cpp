@@ -1,6 +1,6 @@
 // The pipe that extract reads bodies from: every engine this build has gives zlib's bytes for
 // the same package, and meets damage, a cut and the end of the stream as zlib does.
-#include "packer/payload_pipe.h"
+#include "packer/read/payload_pipe.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "package/errors.h"
 #include "package/package_writer.h"
-#include "packer/parallel_deflater.h"
+#include "packer/build/parallel_deflater.h"
 #include "packer_test_support.h"
 
 namespace quillspan::packer {

@@ -3,9 +3,9 @@
 // built stub byte for byte.
 #include <gtest/gtest.h>
 
-#include "packer/embedded_stub.h"
-#include "packer/packer_error.h"
-#include "packer/stub_resources.h"
+#include "packer/build/embedded_stub.h"
+#include "packer/build/stub_resources.h"
+#include "packer/i18n/packer_error.h"
 #include "packer_test_support.h"
 #include "pe/pe_image.h"
 #include "pe/resource_edit.h"

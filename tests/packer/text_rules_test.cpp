@@ -2,14 +2,14 @@
 // the command line, the progress line.
 #include <gtest/gtest.h>
 
-#include "packer/case_key.h"
-#include "packer/code_page.h"
-#include "packer/command_line.h"
-#include "packer/folder_scan.h"
-#include "packer/package_builder.h"
-#include "packer/packer_error.h"
-#include "packer/progress_bar.h"
-#include "packer/size_limits.h"
+#include "packer/build/folder_scan.h"
+#include "packer/build/package_builder.h"
+#include "packer/build/size_limits.h"
+#include "packer/cli/command_line.h"
+#include "packer/i18n/code_page.h"
+#include "packer/i18n/packer_error.h"
+#include "packer/output/progress_bar.h"
+#include "packer/platform/case_key.h"
 
 namespace quillspan::packer {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "packer/mo_catalogue.h"
-#include "packer/plural_rule.h"
-#include "packer/text_format.h"
+#include "packer/i18n/mo_catalogue.h"
+#include "packer/i18n/plural_rule.h"
+#include "packer/i18n/text_format.h"
 
 namespace quillspan::packer {
 namespace {

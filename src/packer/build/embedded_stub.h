@@ -1,0 +1,11 @@
+#pragma once
+#include <string_view>
+
+#include "packer/build/stub_architecture.h"
+
+namespace quillspan::packer {
+
+// The stub image for one processor, built with the project and carried inside the packer.
+std::string_view EmbeddedStub(StubArchitecture architecture);
+
+}  // namespace quillspan::packer

@@ -1,0 +1,39 @@
+#pragma once
+// Writes a package: the stub, the header, the catalogue, the bodies as one zlib stream
+// deflated in blocks on several threads (parallel_deflater.h), the trailer. Memory holds a
+// few blocks, whatever the size of the bodies.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "package/package_writer.h"
+#include "packer/build/folder_scan.h"
+#include "packer/build/temporary_output.h"
+
+namespace quillspan::packer {
+
+// The header's texts, already in the package's code page.
+struct PackageTexts {
+  std::string title;
+  std::string program = "nono";  // the format's word for "no program"
+  std::string defaultFolder;     // as stored: "\name\" or empty
+  bool wait = false;
+};
+
+// The catalogue records of the tree, in body order.
+std::string EncodeCatalogue(const ScannedTree& tree);
+
+// The header as stored, with DataStart worked out from the sizes of stub, header and
+// catalogue (none of which depends on the bodies).
+StoredHeader MakeHeader(const ScannedTree& tree, const PackageTexts& texts, std::size_t stubSize,
+                        std::size_t catalogueSize);
+
+// Writes the whole package to out, deflating on `threads` threads (0: one per core; the
+// bytes are the same for any number); onBodyBytes is told of every piece of input read.
+// Throws PackerError when an input file cannot be read or changed since it was
+// scanned, or when the package would reach 2 GiB.
+void WritePackage(const ScannedTree& tree, const PackageTexts& texts, std::string_view stub,
+                  int level, unsigned threads, TemporaryOutput& out,
+                  const std::function<void(std::int64_t)>& onBodyBytes = {});
+
+}  // namespace quillspan::packer

@@ -1,0 +1,319 @@
+#include "packer/cli/command_line.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+#include "packer/cli/exit_status.h"
+#include "packer/i18n/packer_error.h"
+#include "packer/i18n/text_format.h"
+#include "packer/i18n/translation.h"
+
+namespace quillspan::packer {
+namespace {
+
+// Each help is one text for its translators; Help() translates it when it is asked for.
+const char kGeneralHelp[] =
+    N_("usage: quillspan COMMAND [options]\n"
+       "\n"
+       "Commands:\n"
+       "  pack     packs a folder into a self-extracting executable\n"
+       "  list     shows the header and the catalogue of a package\n"
+       "  verify   decompresses everything and checks the sizes and the checksum\n"
+       "  extract  extracts a package into a folder, without windows\n"
+       "\n"
+       "\"quillspan help COMMAND\" (or \"quillspan COMMAND --help\") explains each command;\n"
+       "\"quillspan --version\" prints the version.\n");
+
+const char kPackHelp[] =
+    N_("usage: quillspan pack FOLDER -o OUTPUT.exe --title TEXT [options]\n"
+       "\n"
+       "Packs FOLDER (files, subfolders and empty folders) into a self-extracting executable.\n"
+       "Names go in the order of their UTF-8 bytes, so the same folder always gives the same\n"
+       "bytes; the times are the modification times, in MS-DOS local time (with TZ=UTC and\n"
+       "SOURCE_DATE_EPOCH, every machine and checkout gives the same bytes).\n"
+       "\n"
+       "  -o, --output FILE        the package to create (replaces an existing file)\n"
+       "  --title TEXT             the title shown to the user\n"
+       "  --run PATH               file of FOLDER to run after the extraction, relative to it\n"
+       "                           (separated by \\ or /; upper and lower case as in the folder)\n"
+       "  --wait                   wait for the program to end and offer to remove the files\n"
+       "  --default-folder NAME    suggested folder name, stored as \\NAME\\\n"
+       "  --level N                compression level from 0 to 9 (default 9)\n"
+       "  --threads N              how many threads compress at the same time (default: one\n"
+       "                           per core); the package comes out the same with any number\n"
+       "  --codepage N             ANSI code page of the names and texts (default 1252)\n"
+       "  --arch x86|x64           the processor of the built-in extractor: x86 (the default)\n"
+       "                           runs on every Windows, x64 on 64-bit Windows only\n"
+       "  --stub FILE              uses another image of the extractor program\n"
+       "  --icon FILE.ico          the icon Explorer shows for the package (PNG or bitmap\n"
+       "                           images; 16, 32 and 48 pixels are the sizes it uses most)\n"
+       "  --product-name TEXT      the product named in the package's properties (also its\n"
+       "                           file description, the name Task Manager shows)\n"
+       "  --product-version TEXT   the product's version; a numeric one (1.2, 1.2.3.4) also\n"
+       "                           gives the file and product version numbers\n"
+       "  --company TEXT           the company named in the package's properties\n"
+       "                           (with any of these three, the version resource holds only\n"
+       "                           what they give)\n"
+       "  --language pt-BR|en|auto the language of the package's windows and messages:\n"
+       "                           Brazilian Portuguese (the default), English, or the\n"
+       "                           user's Windows language (Portuguese for any Portuguese,\n"
+       "                           English for every other)\n"
+       "  --exclude PATTERN        leaves out what PATTERN matches, and everything under a\n"
+       "                           folder it matches (repeatable): a name at any depth\n"
+       "                           (*.pdb), or a path from FOLDER (docs/draft-*, tests/**);\n"
+       "                           * and ? stay within a name, ** crosses folders, and a\n"
+       "                           trailing / matches folders only\n"
+       "  --mtime TIME             stores no file time later than TIME (@SECONDS, or\n"
+       "                           YYYY-MM-DD[ HH:MM[:SS]] in local time, or UTC with a\n"
+       "                           final Z); without it, SOURCE_DATE_EPOCH when it is set\n"
+       "  -q, --quiet              prints nothing but errors\n"
+       "  --json                   writes one JSON document on standard output, in UTF-8,\n"
+       "                           instead of the summary line: the package written, the\n"
+       "                           number of files and folders, each file (folder, name,\n"
+       "                           size), the bytes in and out, the ratio, the seconds taken,\n"
+       "                           the language and the SHA-256 of the package; no progress\n"
+       "                           bar. With an error, standard output stays empty and the\n"
+       "                           reason goes to standard error.\n"
+       "  --help                   shows this help\n");
+
+const char kListHelp[] =
+    N_("usage: quillspan list PACKAGE [--codepage N] [--json]\n"
+       "\n"
+       "Shows the fields of the header and the catalogue (folder, name, size, date).\n"
+       "\n"
+       "  --codepage N   code page of the names (default 1252)\n"
+       "  --json         writes one JSON document on standard output, in UTF-8: the fields\n"
+       "                 of the header, the positions of the parts of the package, the\n"
+       "                 folders and, for each file, folder, name, size, date (ISO 8601, local\n"
+       "                 time; null when it is not a valid date), the MS-DOS value of the\n"
+       "                 date, and the language of the package's windows (pt-BR, en, auto;\n"
+       "                 null when the executable's resources cannot be read). With an error,\n"
+       "                 standard output stays empty and the reason goes to standard error.\n"
+       "  --help         shows this help\n");
+
+const char kVerifyHelp[] =
+    N_("usage: quillspan verify PACKAGE [--codepage N] [--json] [--quiet]\n"
+       "\n"
+       "Reads the header and the catalogue, decompresses every file and checks that each one\n"
+       "comes out whole, that the data ends exactly before the trailer with the right Adler-32\n"
+       "checksum and that the space needed is the sum of the sizes. Exits with 0 when\n"
+       "everything is right and with 1 and the reason when not.\n"
+       "\n"
+       "  --codepage N   code page of the names (default 1252)\n"
+       "  --json         writes one JSON document on standard output, in UTF-8: the same as\n"
+       "                 \"list --json\", with the result of each file and the package's. A\n"
+       "                 file is \"ok\" once the whole stream and its check value are right;\n"
+       "                 after a fault, the files read whole before it are \"unverified\", the\n"
+       "                 one it is in \"damaged\" (with the reason), the others \"not read\". A\n"
+       "                 damaged package still exits with 1 and the reason goes to standard\n"
+       "                 error too; when the header or the catalogue cannot be read, or\n"
+       "                 reading the file fails, standard output stays empty.\n"
+       "  -q, --quiet    prints nothing but errors: the exit status tells\n"
+       "  --help         shows this help\n");
+
+const char kExtractHelp[] =
+    N_("usage: quillspan extract PACKAGE FOLDER [--overwrite | --skip-existing] [--codepage N]\n"
+       "                         [--quiet]\n"
+       "\n"
+       "Extracts the package into FOLDER (created if needed), with the stored modification\n"
+       "times. Refuses any path of the catalogue that would leave FOLDER. The files go to a\n"
+       "staging folder inside FOLDER first, and into place only once the whole package has\n"
+       "been checked: a damaged package, a failure or an interrupt leaves FOLDER as it was.\n"
+       "A file of the package that is already in FOLDER stops the command before anything is\n"
+       "written, and is named, unless one of these two says what to do; nothing is ever\n"
+       "written through a link.\n"
+       "\n"
+       "  --overwrite      replaces the files already there\n"
+       "  --skip-existing  keeps the files already there, and extracts the others\n"
+       "  --codepage N     code page of the names (default 1252)\n"
+       "  -q, --quiet      prints nothing but errors\n"
+       "  --help           shows this help\n");
+
+HelpRequest Help(const char* text) { return HelpRequest{Translate(text) + ExitStatusHelp()}; }
+
+// The help of one command; null for a name that is none.
+const char* HelpOf(const std::string& command) {
+  if (command == "pack") return kPackHelp;
+  if (command == "list") return kListHelp;
+  if (command == "verify") return kVerifyHelp;
+  if (command == "extract") return kExtractHelp;
+  return nullptr;
+}
+
+// More threads than this would only hold more blocks in memory.
+constexpr int kMaxThreads = 256;
+
+int ParseNumber(const std::string& option, const std::string& text, int low, int high) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+    throw UsageError(Format(Translate("%s expects a number from %s to %s, not \"%s\""), option, low,
+                            high, text));
+  }
+  return value;
+}
+
+unsigned ParseCodePage(const std::string& text) {
+  return static_cast<unsigned>(ParseNumber("--codepage", text, 1, 65535));
+}
+
+// Walks the arguments of one subcommand: options with a value (as "--x v" or "--x=v"),
+// flags, and positional arguments.
+class Arguments {
+ public:
+  using ValueHandler = std::function<void(const std::string&)>;
+
+  void Value(std::initializer_list<const char*> names, ValueHandler handler) {
+    for (const char* name : names) values_[name] = handler;
+  }
+  void Flag(const char* name, std::function<void()> handler) { flags_[name] = std::move(handler); }
+
+  // Returns the positional arguments, or nothing when --help was asked.
+  std::optional<std::vector<std::string>> Parse(const std::vector<std::string>& args) {
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      const std::string& arg = args[i];
+      if (arg == "--help" || arg == "-h") return std::nullopt;
+      if (arg.size() < 2 || arg[0] != '-') {
+        positional.push_back(arg);
+        continue;
+      }
+      std::string name = arg;
+      std::optional<std::string> inlineValue;
+      if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+        name = arg.substr(0, eq);
+        inlineValue = arg.substr(eq + 1);
+      }
+      if (auto flag = flags_.find(name); flag != flags_.end() && !inlineValue) {
+        flag->second();
+      } else if (auto value = values_.find(name); value != values_.end()) {
+        if (!inlineValue && i + 1 >= args.size())
+          throw UsageError(Format(Translate("%s needs a value"), name));
+        value->second(inlineValue ? *inlineValue : args[++i]);
+      } else {
+        throw UsageError(Format(Translate("unknown option: %s"), arg));
+      }
+    }
+    return positional;
+  }
+
+ private:
+  std::map<std::string, ValueHandler> values_;
+  std::map<std::string, std::function<void()>> flags_;
+};
+
+// missing: the whole message for too few arguments.
+void ExpectPositional(const std::vector<std::string>& positional, std::size_t count,
+                      const char* missing) {
+  if (positional.size() < count) throw UsageError(Translate(missing));
+  if (positional.size() > count) {
+    throw UsageError(Format(Translate("one argument too many: %s"), positional[count]));
+  }
+}
+
+Command ParsePack(const std::vector<std::string>& args) {
+  PackOptions o;
+  bool haveOutput = false, haveTitle = false;
+  Arguments a;
+  a.Value({"-o", "--output"}, [&](const std::string& v) { o.output = v, haveOutput = true; });
+  a.Value({"--title"}, [&](const std::string& v) { o.title = v, haveTitle = true; });
+  a.Value({"--run"}, [&](const std::string& v) { o.run = v; });
+  a.Flag("--wait", [&] { o.wait = true; });
+  a.Value({"--default-folder"}, [&](const std::string& v) { o.defaultFolder = v; });
+  a.Value({"--level"}, [&](const std::string& v) { o.level = ParseNumber("--level", v, 0, 9); });
+  a.Value({"--threads"}, [&](const std::string& v) {
+    o.threads = static_cast<unsigned>(ParseNumber("--threads", v, 1, kMaxThreads));
+  });
+  a.Value({"--codepage"}, [&](const std::string& v) { o.codePage = ParseCodePage(v); });
+  a.Value({"--arch"}, [&](const std::string& v) {
+    const auto architecture = ArchitectureNamed(v);
+    if (!architecture)
+      throw UsageError(Format(Translate("--arch expects x86 or x64, not \"%s\""), v));
+    o.architecture = *architecture;
+  });
+  a.Value({"--stub"}, [&](const std::string& v) { o.stub = v; });
+  a.Value({"--icon"}, [&](const std::string& v) { o.icon = v; });
+  a.Value({"--product-name"}, [&](const std::string& v) { o.productName = v; });
+  a.Value({"--product-version"}, [&](const std::string& v) { o.productVersion = v; });
+  a.Value({"--company"}, [&](const std::string& v) { o.company = v; });
+  a.Value({"--exclude"}, [&](const std::string& v) { o.exclude.push_back(v); });
+  a.Value({"--mtime"}, [&](const std::string& v) { o.mtime = v; });
+  a.Value({"--language"}, [&](const std::string& v) {
+    const auto language = StubLanguageNamed(v);
+    if (!language)
+      throw UsageError(Format(Translate("--language expects pt-BR, en or auto, not \"%s\""), v));
+    o.language = *language;
+  });
+  a.Flag("--json", [&] { o.json = true; });
+  a.Flag("--quiet", [&] { o.quiet = true; });
+  a.Flag("-q", [&] { o.quiet = true; });
+  const auto positional = a.Parse(args);
+  if (!positional) return Help(kPackHelp);
+  ExpectPositional(*positional, 1, N_("the FOLDER to pack is missing"));
+  o.input = (*positional)[0];
+  if (!haveOutput || o.output.empty()) throw UsageError(Translate("-o OUTPUT.exe is missing"));
+  if (!haveTitle) throw UsageError(Translate("--title TEXT is missing"));
+  if (o.wait && !o.run) throw UsageError(Translate("--wait only makes sense with --run"));
+  if (o.run && o.run->empty()) throw UsageError(Translate("--run needs a path"));
+  if (o.defaultFolder && o.defaultFolder->empty())
+    throw UsageError(Translate("--default-folder needs a name"));
+  return o;
+}
+
+template <class Options>
+Command ParseReader(const std::vector<std::string>& args, const char* help, std::size_t count) {
+  Options o;
+  Arguments a;
+  a.Value({"--codepage"}, [&](const std::string& v) { o.codePage = ParseCodePage(v); });
+  if constexpr (requires { o.json; }) a.Flag("--json", [&] { o.json = true; });
+  if constexpr (requires { o.quiet; }) {
+    a.Flag("--quiet", [&] { o.quiet = true; });
+    a.Flag("-q", [&] { o.quiet = true; });
+  }
+  bool overwrite = false, skipExisting = false;
+  if constexpr (std::is_same_v<Options, ExtractOptions>) {
+    a.Flag("--overwrite", [&] { overwrite = true; });
+    a.Flag("--skip-existing", [&] { skipExisting = true; });
+  }
+  const auto positional = a.Parse(args);
+  if (!positional) return Help(help);
+  if (overwrite && skipExisting) {
+    throw UsageError(Translate("--overwrite and --skip-existing exclude each other"));
+  }
+  if constexpr (std::is_same_v<Options, ExtractOptions>) {
+    if (overwrite) o.existing = ExistingFiles::Overwrite;
+    if (skipExisting) o.existing = ExistingFiles::Keep;
+  }
+  ExpectPositional(
+      *positional, count,
+      count == 1 ? N_("the PACKAGE is missing") : N_("the PACKAGE and the FOLDER are missing"));
+  o.package = (*positional)[0];
+  if constexpr (std::is_same_v<Options, ExtractOptions>) o.destination = (*positional)[1];
+  return o;
+}
+
+}  // namespace
+
+Command ParseCommandLine(const std::vector<std::string>& args) {
+  if (args.empty())
+    throw UsageError(Translate("the command is missing (pack, list, verify or extract)"));
+  const std::string& command = args[0];
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "--version" || command == "-V")
+    return HelpRequest{"quillspan " QUILLSPAN_VERSION_TEXT "\n"};
+  if (command == "--help" || command == "-h") return Help(kGeneralHelp);
+  if (command == "help") {
+    if (rest.empty()) return Help(kGeneralHelp);
+    // "help pack" as "pack --help", the way git and cargo answer it.
+    if (rest.size() == 1 && HelpOf(rest[0])) return Help(HelpOf(rest[0]));
+    throw UsageError(Format(Translate("unknown command: %s"), rest[0]));
+  }
+  if (command == "pack") return ParsePack(rest);
+  if (command == "list") return ParseReader<ListOptions>(rest, kListHelp, 1);
+  if (command == "verify") return ParseReader<VerifyOptions>(rest, kVerifyHelp, 1);
+  if (command == "extract") return ParseReader<ExtractOptions>(rest, kExtractHelp, 2);
+  throw UsageError(Format(Translate("unknown command: %s"), command));
+}
+
+}  // namespace quillspan::packer

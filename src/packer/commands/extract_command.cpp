@@ -1,0 +1,200 @@
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <system_error>
+
+#include "package/errors.h"
+#include "package/format.h"
+#include "packer/build/file_time.h"
+#include "packer/build/staged_destination.h"
+#include "packer/build/temporary_output.h"
+#include "packer/commands/commands.h"
+#include "packer/i18n/packer_error.h"
+#include "packer/i18n/text_format.h"
+#include "packer/i18n/translation.h"
+#include "packer/output/progress_bar.h"
+#include "packer/platform/interrupt_cleanup.h"
+#include "packer/platform/utf8_path.h"
+#include "packer/read/package_error_text.h"
+#include "packer/read/package_reading.h"
+#include "packer/read/payload_pipe.h"
+
+namespace quillspan::packer {
+namespace {
+
+// The catalogue's relative text ('\'-separated, already checked safe) as a relative path.
+std::filesystem::path Relative(const std::string& utf8) {
+  std::filesystem::path path;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= utf8.size(); ++i) {
+    if (i == utf8.size() || utf8[i] == '\\' || utf8[i] == '/') {
+      if (i > start) path /= PathFromUtf8(utf8.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return path;
+}
+
+// The bodies come in catalogue order out of the pipe, which inflates the next ones while
+// this thread writes them into the staging folder; the destination changes only once the
+// whole stream has been checked.
+class Extractor {
+ public:
+  Extractor(const std::filesystem::path& path, OpenedPackage& package, CodePage& codePage,
+            const std::filesystem::path& root, ExistingFiles existing, bool quiet)
+      : path_(path),
+        package_(package),
+        codePage_(codePage),
+        root_(root),
+        existing_(existing),
+        quiet_(quiet) {}
+
+  std::size_t Run() {
+    const Catalogue& c = package_.catalogue;
+    std::vector<std::filesystem::path> folders;
+    std::vector<std::string> topNames;
+    for (const std::string& text : c.Folders) folders.push_back(Relative(*codePage_.Decode(text)));
+    for (const auto& folder : folders) {
+      if (!folder.empty()) topNames.push_back(Utf8FromPath(*folder.begin()));
+    }
+    if (!c.Files.empty()) {
+      for (std::size_t i = 0; i < c.Files[0].Count(); ++i)
+        topNames.push_back(*codePage_.Decode(c.Files[0][i].Name));
+    }
+
+    StagedDestination destination(root_, topNames, existing_);
+    for (const auto& folder : folders) destination.AddFolder(folder);
+    // Every name is checked in the destination before the first body is inflated.
+    std::vector<std::optional<std::filesystem::path>> staged;  // nothing: an existing file kept
+    std::int64_t total = 0;
+    for (std::size_t folder = 0; folder < c.Files.size(); ++folder) {
+      const FileList& files = c.Files[folder];
+      for (std::size_t i = 0; i < files.Count(); ++i) {
+        total += files[i].Size;
+        staged.push_back(
+            destination.AddFile(folders[folder] / PathFromUtf8(*codePage_.Decode(files[i].Name))));
+      }
+    }
+
+    // The payload begins at DataStart, even after a catalogue record that ran past it.
+    PayloadPipe payload(path_, package_.header.DataStart, package_.header.TrailerStart);
+    std::size_t place = 0, count = 0;
+    {
+      ProgressBar bar(total, Translate("extracting"), !quiet_);
+      const auto advance = [&](std::int64_t n) { bar.Advance(n); };
+      for (std::size_t folder = 0; folder < c.Files.size(); ++folder) {
+        const FileList& files = c.Files[folder];
+        for (std::size_t i = 0; i < files.Count(); ++i, ++place) {
+          const auto shown = folders[folder] / PathFromUtf8(*codePage_.Decode(files[i].Name));
+          if (!staged[place]) {
+            PassOver(payload, files[i], shown, advance);
+            continue;
+          }
+          WriteFile(payload, files[i], *staged[place], shown, advance);
+          ++count;
+        }
+      }
+    }
+    CheckStreamEnd(payload);
+    destination.Commit();
+    return count;
+  }
+
+ private:
+  // staged: where the body goes; shown: the file as the catalogue names it.
+  using Advance = std::function<void(std::int64_t)>;
+
+  [[noreturn]] static void Damaged(const PackageError& e, const std::filesystem::path& shown) {
+    const bool cut = dynamic_cast<const PayloadCutOffError*>(&e) != nullptr;
+    throw DamagedPackageError(
+        Format(cut ? Translate("the package is cut off in \"%s\" (%s); nothing was extracted")
+                   : Translate("the package is damaged in \"%s\" (%s); nothing was extracted"),
+               Utf8FromPath(shown), PackageErrorText(e)));
+  }
+
+  // The body of a file whose existing copy is kept: read through, so that the stream is
+  // checked whole all the same.
+  static void PassOver(PayloadPipe& payload, const CatalogueEntry& entry,
+                       const std::filesystem::path& shown, const Advance& advance) {
+    try {
+      TakeBody(payload, entry.Size, [&](std::span<const unsigned char> piece) {
+        advance(static_cast<std::int64_t>(piece.size()));
+      });
+    } catch (const PackageError& e) {
+      Damaged(e, shown);
+    }
+  }
+
+  void WriteFile(PayloadPipe& payload, const CatalogueEntry& entry,
+                 const std::filesystem::path& staged, const std::filesystem::path& shown,
+                 const Advance& advance) {
+    {
+      TemporaryOutput out(staged, /*executable=*/false);
+      try {
+        TakeBody(payload, entry.Size, [&](std::span<const unsigned char> piece) {
+          out.Write(std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
+          advance(static_cast<std::int64_t>(piece.size()));
+        });
+        out.Commit();
+      } catch (const PackageError& e) {
+        Damaged(e, shown);
+      } catch (const OutputError&) {
+        // Named as the user knows it, not by its place in the staging folder.
+        throw OutputError(
+            Format(Translate("the file \"%s\" cannot be written"), Utf8FromPath(root_ / shown)));
+      }
+    }
+    if (!SetFileDosTime(staged, entry.DosTime)) {
+      const std::string warning = Format(Translate("warning: the time of \"%s\" could not be set"),
+                                         Utf8FromPath(root_ / shown));
+      std::fprintf(stderr, "quillspan: %s\n", warning.c_str());
+    }
+  }
+
+  // The Adler-32 check value comes after the last body: without reading it, a changed
+  // byte in the last stored block would go unnoticed.
+  static void CheckStreamEnd(PayloadPipe& payload) {
+    try {
+      if (!payload.Take(1).empty()) throw PayloadTooLongError();
+      if (!payload.Ended()) throw PayloadCutOffError("the compressed data does not end");
+    } catch (const PayloadTooLongError&) {
+      throw DamagedPackageError(
+          Translate("the package is damaged: there is more data than the catalogue says"));
+    } catch (const ZlibError& e) {
+      throw DamagedPackageError(
+          Format(Translate("the package is damaged (%s)"), PackageErrorText(e)));
+    } catch (const PayloadCutOffError&) {
+      throw DamagedPackageError(
+          Translate("the package is cut off: the compressed data does not end"));
+    }
+  }
+
+  std::filesystem::path path_;
+  OpenedPackage& package_;
+  CodePage& codePage_;
+  std::filesystem::path root_;
+  ExistingFiles existing_;
+  bool quiet_;
+};
+
+}  // namespace
+
+int RunExtract(const ExtractOptions& o) {
+  // Before the inflating thread starts: it must inherit the blocked signals.
+  const InterruptWatch watch;
+  CodePage codePage(o.codePage);
+  const auto package = OpenPackage(PathFromUtf8(o.package));
+  // Everything is checked before anything is created.
+  CheckCatalogueIsSafe(package->catalogue, codePage);
+  const std::filesystem::path root = PathFromUtf8(o.destination);
+  const std::size_t count =
+      Extractor(PathFromUtf8(o.package), *package, codePage, root, o.existing, o.quiet).Run();
+  if (o.quiet) return 0;
+  const std::string line =
+      Format(TranslatePlural("%s file extracted to %s", "%s files extracted to %s", count), count,
+             o.destination);
+  std::printf("%s\n", line.c_str());
+  return 0;
+}
+
+}  // namespace quillspan::packer

@@ -1,0 +1,87 @@
+#include "packer/output/pack_summary.h"
+
+#include <cstdio>
+
+#include "packer/i18n/amounts_for_people.h"
+#include "packer/i18n/text_format.h"
+#include "packer/i18n/translation.h"
+#include "packer/output/package_json.h"
+#include "packer/platform/sha256.h"
+#include "packer/platform/utf8_path.h"
+#include "packer/read/package_reading.h"
+
+namespace quillspan::packer {
+namespace {
+
+std::size_t FolderCount(const ScannedTree& tree) {
+  return tree.folders.size() - 1;
+}  // not the root
+
+}  // namespace
+
+void PrintPackSummary(const PackSummary& s) {
+  const std::size_t files = s.tree.fileCount, folders = FolderCount(s.tree);
+  const auto bytesIn = static_cast<std::uint64_t>(s.tree.totalBytes);
+  const auto bytesOut = static_cast<std::uint64_t>(s.bytesOut);
+  // TRANSLATORS: the package, the counts of files and folders (already worded as "12 files",
+  // "3 folders"), the size packed and the size of the package (as "240.5 MB"), and the
+  // package's size as a share of the size packed (as "39.8 %").
+  const std::string line =
+      Format(Translate("%s: %s, %s, %s in, %s out, %s"), s.output,
+             Format(TranslatePlural("%s file", "%s files", files), files),
+             Format(TranslatePlural("%s folder", "%s folders", folders), folders),
+             SizeForPeople(bytesIn), SizeForPeople(bytesOut), ShareForPeople(bytesOut, bytesIn));
+  std::printf("%s\n", line.c_str());
+}
+
+// Folders and names as list --json shows them, decoded back from the code page.
+void PrintPackJson(const PackSummary& s, CodePage& codePage) {
+  JsonWriter json = StdoutJsonWriter();
+  json.BeginObject();
+  json.Field("package", s.output);
+  json.Field("codePage", static_cast<std::int64_t>(codePage.Number()));
+  json.Field("language", s.language);
+  json.Field("fileCount", static_cast<std::int64_t>(s.tree.fileCount));
+  json.Field("folderCount", static_cast<std::int64_t>(FolderCount(s.tree)));
+  json.Key("folders");
+  json.BeginArray();
+  for (std::size_t i = 1; i < s.tree.folders.size(); ++i)
+    json.String(ShownFolder(codePage, s.tree.folders[i].path));
+  json.EndArray();
+  json.Key("files");
+  json.BeginArray();
+  for (const ScannedFolder& folder : s.tree.folders) {
+    const std::string shownFolder = ShownFolder(codePage, folder.path);
+    for (const ScannedFile& file : folder.files) {
+      json.BeginObject();
+      json.Field("folder", shownFolder);
+      json.Field("name", Shown(codePage, file.name));
+      json.Field("size", file.size);
+      json.EndObject();
+    }
+  }
+  json.EndArray();
+  json.Field("bytesIn", s.tree.totalBytes);
+  json.Field("bytesOut", s.bytesOut);
+  // The package's size over the bytes packed, stub and catalogue included; null for an
+  // empty folder, which has nothing to compare.
+  json.Key("ratio");
+  if (s.tree.totalBytes > 0) {
+    json.Decimal(static_cast<double>(s.bytesOut) / static_cast<double>(s.tree.totalBytes), 4);
+  } else {
+    json.Null();
+  }
+  json.Key("seconds");
+  json.Decimal(s.seconds, 3);
+  // What a download page or a checksum file quotes; read back from the file in place.
+  json.Key("sha256");
+  if (const auto digest = FileSha256(PathFromUtf8(s.output))) {
+    json.String(*digest);
+  } else {
+    json.Null();
+  }
+  json.EndObject();
+  json.Finish();
+}
+
+}  // namespace quillspan::packer
