@@ -152,6 +152,43 @@ TEST(MoCatalogue, RefusesWhatIsNoCatalogue) {
   EXPECT_FALSE(MoCatalogue::Load("no-such-catalogue.mo"));
 }
 
+// A translation file is data from outside: a rule too deep or too long, or a catalogue that
+// breaks any check, is refused whole (the texts then stay English), and never crashes.
+TEST(HostileTranslations, DeepOrLongRulesAndBrokenCataloguesAreRefused) {
+  const auto nested = [](int depth) {
+    return std::string(depth, '(') + "n > 1" + std::string(depth, ')');
+  };
+  EXPECT_TRUE(PluralRule::Parse(nested(10), 2));
+  std::string chain = "n";
+  for (int i = 0; i < 1000000; ++i) chain += "+n";
+  const struct {
+    const char* what;
+    std::string rule;
+    unsigned forms;
+  } rules[] = {
+      {"1,000 parentheses deep", nested(1000), 2},
+      {"10,000 parentheses deep", nested(10000), 2},
+      {"a chain of a million additions", chain, 2},
+      {"more forms than any language has", "n % 200", 101},
+  };
+  for (const auto& r : rules) EXPECT_FALSE(PluralRule::Parse(r.rule, r.forms)) << r.what;
+
+  const std::string deepHeader = "Plural-Forms: nplurals=2; plural=" + nested(1000) + ";\n";
+  const std::string good = MoBytes({{"yes", "sim"}}, false);
+  std::string unterminated = good;
+  unterminated.pop_back();  // the last translation loses its NUL inside the file
+  const struct {
+    const char* what;
+    std::string bytes;
+  } catalogues[] = {
+      {"a plural rule that breaks the limits", MoBytes({{"", deepHeader}, {"yes", "sim"}}, false)},
+      {"a rule that does not parse",
+       MoBytes({{"", "Plural-Forms: nplurals=2; plural=n >;\n"}, {"yes", "sim"}}, false)},
+      {"a text without its terminator", unterminated},
+  };
+  for (const auto& c : catalogues) EXPECT_FALSE(MoCatalogue::FromBytes(c.bytes)) << c.what;
+}
+
 // msgfmt's own output for po/pt_BR.po, as the build leaves it beside bin/.
 TEST(MoCatalogue, ReadsTheBuiltPortugueseCatalogue) {
   const auto catalogue = MoCatalogue::Load(QUILLSPAN_PT_BR_CATALOGUE);
