@@ -103,28 +103,8 @@ void AssembleWithMissingProgram(const std::wstring& output, std::string_view tit
   test::WriteFileBytes(output, AssemblePackage(stub, header, catalogue, Compress(file.bytes)));
 }
 
-void AssembleWithCutPayload(const std::wstring& output, std::string_view title,
-                            const std::vector<TreeFile>& files, double keptShare) {
-  const std::string stub = test::ReadFileBytes(StubPath());
-  ASSERT_FALSE(stub.empty());
-  StoredHeader header;
-  header.Title = std::string(title);
-  const std::int32_t age = (44 << 25) | (5 << 21) | (17 << 16) | (13 << 11) | (45 << 5) | 10;
-  std::string catalogue, bodies;
-  for (const TreeFile& file : files) {
-    catalogue += EncodeFileRecord(win::WideToAnsi(file.path),
-                                  static_cast<std::int32_t>(file.bytes.size()), age);
-    bodies += file.bytes;
-  }
-  header.RequiredBytes = static_cast<std::int32_t>(bodies.size());
-  const std::string payload = Compress(bodies);
-  test::WriteFileBytes(output,
-                       AssemblePackage(stub, header, catalogue,
-                                       payload.substr(0, std::size_t(payload.size() * keptShare))));
-}
-
 void AssembleRecords(const std::wstring& output, std::string_view title,
-                     const std::vector<CatalogueRecord>& records) {
+                     const std::vector<CatalogueRecord>& records, double keptShare) {
   const std::string stub = test::ReadFileBytes(StubPath());
   ASSERT_FALSE(stub.empty());
   StoredHeader header;
@@ -141,7 +121,17 @@ void AssembleRecords(const std::wstring& output, std::string_view title,
     }
   }
   header.RequiredBytes = static_cast<std::int32_t>(bodies.size());
-  test::WriteFileBytes(output, AssemblePackage(stub, header, catalogue, Compress(bodies)));
+  const std::string payload = Compress(bodies);
+  test::WriteFileBytes(output,
+                       AssemblePackage(stub, header, catalogue,
+                                       payload.substr(0, std::size_t(payload.size() * keptShare))));
+}
+
+void AssembleWithCutPayload(const std::wstring& output, std::string_view title,
+                            const std::vector<TreeFile>& files, double keptShare) {
+  std::vector<CatalogueRecord> records;
+  for (const TreeFile& file : files) records.push_back({false, file.path, file.bytes});
+  AssembleRecords(output, title, records, keptShare);
 }
 
 void BreakCheckValue(const std::wstring& package) {

@@ -45,11 +45,6 @@ void Pack(const std::wstring& folder, const std::wstring& output, const PackOpti
 void AssembleWithMissingProgram(const std::wstring& output, std::string_view title,
                                 std::string_view program, const TreeFile& file);
 
-// A package of root files whose payload keeps only keptShare of its length (the trailer
-// still at the end), as a damaged download would be.
-void AssembleWithCutPayload(const std::wstring& output, std::string_view title,
-                            const std::vector<TreeFile>& files, double keptShare);
-
 // A package of catalogue records as they stand, for the shapes the packer refuses to make:
 // each entry is a folder record (bytes unused) or a file record of the folder before it.
 struct CatalogueRecord {
@@ -57,8 +52,14 @@ struct CatalogueRecord {
   std::wstring path;  // a folder's path, or a file's name
   std::string bytes;  // a file's body
 };
+// keptShare: how much of the payload's length stays (the trailer still at the end), as
+// a damaged download would have it.
 void AssembleRecords(const std::wstring& output, std::string_view title,
-                     const std::vector<CatalogueRecord>& records);
+                     const std::vector<CatalogueRecord>& records, double keptShare = 1.0);
+
+// A package of root files whose payload keeps only keptShare of its length.
+void AssembleWithCutPayload(const std::wstring& output, std::string_view title,
+                            const std::vector<TreeFile>& files, double keptShare);
 
 // Flips one bit of the check value that ends the package's zlib stream, just before the
 // trailer: every body inflates as packed, and only the end of the stream tells.

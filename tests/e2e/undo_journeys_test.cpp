@@ -36,8 +36,11 @@ class UndoJourney : public Journey {
     EXPECT_EQ(test::Attributes(config), usersAttributes_);
     SetFileAttributesW(config.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
-  // "Sim" at the overwrite prompt.
-  void AgreeToReplace(const StubRun& run) {
+  // Extracts into destination, which holds the user's file, and answers "Sim" to replace it.
+  void ExtractReplacing(const StubRun& run, const std::wstring& destination) {
+    ASSERT_TRUE(run.Main());
+    ExtractTo(run, destination);
+    ASSERT_TRUE(run.Expect(5, destination, IDYES));
     HWND prompt = run.WaitForWindow(L"TfmToAll");
     ASSERT_TRUE(prompt);
     Click(prompt, OverwritePrompt::kConfirmButton);
@@ -54,10 +57,7 @@ TEST_F(UndoJourney, ACancelAfterAReplacementPutsTheUsersFileBack) {
   const std::wstring destination = temp / L"destino";
   MakeUsersFile(destination);
   StubRun run(package);
-  ASSERT_TRUE(run.Main());
-  ExtractTo(run, destination);
-  ASSERT_TRUE(run.Expect(5, destination, IDYES));
-  AgreeToReplace(run);
+  ASSERT_NO_FATAL_FAILURE(ExtractReplacing(run, destination));
   HWND progress = run.WaitForWindow(L"TfmZStatus");
   ASSERT_TRUE(progress);
   // The replacement is whole and the next body on its way.
@@ -82,10 +82,7 @@ TEST_F(UndoJourney, AWrongCheckValuePutsTheUsersFileBack) {
   const std::wstring destination = temp / L"destino";
   MakeUsersFile(destination);
   StubRun run(package);
-  ASSERT_TRUE(run.Main());
-  ExtractTo(run, destination);
-  ASSERT_TRUE(run.Expect(5, destination, IDYES));
-  AgreeToReplace(run);
+  ASSERT_NO_FATAL_FAILURE(ExtractReplacing(run, destination));
   ASSERT_TRUE(run.Expect(14, L"", IDOK));
   ASSERT_TRUE(WaitForIdle(run));
   EXPECT_TRUE(run.NoMessageBoxFor(500));
