@@ -16,15 +16,16 @@ ROOT := $(CURDIR)
 BUILD := $(ROOT)/build
 JOBS ?= $(shell nproc)
 # The stub travels inside every package: its size is a feature, checked on every build.
-# 160 KiB, the size the stub must stay within: it is about 158 KB since it is linked with
-# link-time optimisation in one partition (CMakeLists.txt), over the runtime trims
-# (src/stub/lean_runtime.cpp, lean_zlib.cpp); its resources (icon, version, manifest) take
-# 2 KB. The English texts of its windows (pack --language) add 4.5 KB: 160 KiB + 4608.
-STUB_BUDGET := 168448
+# 160 KiB, the size the stub must stay within: 163,840 bytes since the English texts came,
+# with link-time optimisation in one partition (CMakeLists.txt) over the runtime trims
+# (src/stub/lean_runtime.cpp, lean_zlib.cpp). Its texts are kept in UTF-8, each message in
+# one string a language (ui/message_catalogue.cpp); its resources take 3 KB. Debian's static
+# zlib brings 2.7 KB of inflate functions the stub never calls: its inflate.o is one section.
+STUB_BUDGET := 163840
 # The x86 stub, with 8 KB of room: larger than the x64 one, because its DWARF-2 unwinder and
 # unwind tables (.eh_frame) are in the image, where x64 has the system's unwinder and the
-# smaller .pdata and .xdata. The English texts add 5.5 KB to it: 192 KiB + 5632.
-STUB32_BUDGET := 202240
+# smaller .pdata and .xdata.
+STUB32_BUDGET := 196608
 # The budgets hold for the toolchain they were measured on, Debian 12's MinGW-w64 (GCC 12):
 # there a stub past its budget fails the build. Another GCC brings other libraries and code
 # (the README gives the sizes on each), so there the build warns and goes on.

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "extract/names_beside.h"
 #include "win/file_system.h"
 
 namespace quillspan {
@@ -24,14 +25,8 @@ bool RunWrites::KeepAside(KeptFile kept) {
 }
 
 std::optional<std::wstring> SetAside(const std::wstring& target, std::uint32_t attributes) {
-  const std::size_t nameAt = target.rfind(L'\\') + 1;
-  const DWORD seed = GetCurrentProcessId() * 2246822519u ^ GetTickCount();
-  for (DWORD attempt = 0; attempt < 100; ++attempt) {
-    wchar_t name[] = L"~quillspan-00000000.old";
-    for (DWORD n = seed + attempt * 2654435761u, i = 0; i < 8; ++i, n >>= 4) {
-      name[18 - i] = L"0123456789abcdef"[n & 15];
-    }
-    std::wstring kept = target.substr(0, nameAt) + name;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::wstring kept = NameBeside(target, attempt, L".old");
     if (win::RenameEntry(target, kept)) {
       // Hidden while it waits: the user's folder shows what it will hold afterwards. Only a
       // look; the file is kept all the same when this fails.

@@ -4,6 +4,7 @@
 
 #include "extract/kept_files.h"
 #include "extract/message_numbers.h"
+#include "extract/names_beside.h"
 #include "extract/screen.h"
 #include "package/errors.h"
 #include "win/file_system.h"
@@ -51,15 +52,8 @@ bool AlreadyThere(DWORD code) { return code == ERROR_FILE_EXISTS || code == ERRO
 // backslash and a plain name), to take the body until it is whole. Others may rename it
 // while it is open, so that it can take the target's name before its handle is closed.
 win::UniqueFile CreateBeside(const std::wstring& target, std::wstring& path) {
-  const std::size_t nameAt = target.rfind(L'\\') + 1;
-  const DWORD seed = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
-  for (DWORD attempt = 0; attempt < 100; ++attempt) {
-    wchar_t name[] = L"~quillspan-00000000.tmp";
-    for (DWORD n = seed + attempt, i = 0; i < 8; ++i, n >>= 4) {
-      name[18 - i] = L"0123456789abcdef"[n & 15];
-    }
-    path.assign(target, 0, nameAt);
-    path += name;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    path = NameBeside(target, attempt, L".tmp");
     win::UniqueFile file = CreateNew(path, FILE_SHARE_DELETE);
     if (file) return file;
     const DWORD code = GetLastError();
@@ -86,15 +80,51 @@ DWORD PrepareReplacement(const std::wstring& target, DWORD createCode) {
   return *attributes;
 }
 
-// An existing target that stays after all gets back the read-only attribute cleared for
-// its replacement.
-void RestoreAttributes(const std::wstring& target, DWORD attributes) {
-  if (!(attributes & FILE_ATTRIBUTE_READONLY)) return;
-  win::UniqueFile entry =
-      win::OpenEntryItself(target, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
-  const auto now = entry ? win::AttributesOf(entry.get()) : std::nullopt;
-  if (now && !(*now & FILE_ATTRIBUTE_REPARSE_POINT)) win::SetAttributesOf(entry.get(), attributes);
-}
+// The old file of a replacement, prepared (its read-only attribute cleared) when made.
+// Unless the new file takes its place, the old one gets its attributes back on the way out,
+// whatever ends the write: a cancel, a failure, or a refused rename.
+class ReplacedFile {
+ public:
+  ReplacedFile(const std::wstring& target, DWORD createCode)
+      : target_(target), attributes_(PrepareReplacement(target, createCode)) {}
+  ~ReplacedFile() {
+    if (replaced_ || !(attributes_ & FILE_ATTRIBUTE_READONLY)) return;
+    win::UniqueFile entry =
+        win::OpenEntryItself(target_, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+    const auto now = entry ? win::AttributesOf(entry.get()) : std::nullopt;
+    if (now && !(*now & FILE_ATTRIBUTE_REPARSE_POINT))
+      win::SetAttributesOf(entry.get(), attributes_);
+  }
+  ReplacedFile(const ReplacedFile&) = delete;
+  ReplacedFile& operator=(const ReplacedFile&) = delete;
+
+  DWORD Attributes() const { return attributes_; }
+  // The new file has its name; the old one is kept aside with its attributes recorded.
+  void Replaced() { replaced_ = true; }
+
+ private:
+  const std::wstring& target_;
+  DWORD attributes_;
+  bool replaced_ = false;
+};
+
+// The file a body goes to: deleted through its own handle when it is closed, before
+// anything else can take its name, unless the body was written whole and kept.
+class BodyFile {
+ public:
+  explicit BodyFile(win::UniqueFile file) : file_(std::move(file)) {}
+  BodyFile(BodyFile&&) = default;
+  BodyFile& operator=(BodyFile&&) = default;
+  ~BodyFile() {
+    if (file_ && !kept_) win::DeleteWhenClosed(file_.get());
+  }
+  HANDLE Handle() const { return file_ ? file_.get() : nullptr; }
+  void Keep() { kept_ = true; }
+
+ private:
+  win::UniqueFile file_;
+  bool kept_ = false;
+};
 
 enum class Failure { None, File, Run };
 
@@ -133,44 +163,34 @@ EntryOutcome WriteEntry(const RunPayload& payload, const std::wstring& target, b
     // there already is looked at once: a link is not written through, a folder is in the
     // way, and a file is replaced once the new one is whole.
     std::wstring bodyPath = target;
-    win::UniqueFile out = CreateNew(target, 0);
-    const bool replacing = !out;
-    DWORD oldAttributes = 0;
-    if (replacing) {
+    std::optional<ReplacedFile> old;  // declared before the body: closed after it
+    BodyFile body(CreateNew(target, 0));
+    if (!body.Handle()) {
       const DWORD code = GetLastError();
       if (!AlreadyThere(code)) throw win::Win32Error("CreateFileW", code);
       if (expectAbsent) return EntryOutcome::InTheWay;
-      oldAttributes = PrepareReplacement(target, code);
-      try {
-        out = CreateBeside(target, bodyPath);
-      } catch (...) {
-        RestoreAttributes(target, oldAttributes);
-        throw;
-      }
+      old.emplace(target, code);
+      body = BodyFile(CreateBeside(target, bodyPath));
     }
-    try {
-      payload.walk.WriteBody(
-          [&](const void* chunk, std::size_t size) { WriteAll(out.get(), chunk, size); }, stop);
+    payload.walk.WriteBody(
+        [&](const void* chunk, std::size_t size) { WriteAll(body.Handle(), chunk, size); }, stop);
+    if (!payload.stopRequested) {
       // A time that cannot be set leaves the file as it is: the body is what matters.
-      if (!payload.stopRequested) {
-        win::SetLastWriteFromDosTime(out.get(), payload.walk.File().DosTime);
-        if (replacing) TakeThePlace(payload, bodyPath, target, oldAttributes);
+      win::SetLastWriteFromDosTime(body.Handle(), payload.walk.File().DosTime);
+      if (old) {
+        TakeThePlace(payload, bodyPath, target, old->Attributes());
+        old->Replaced();
       }
-    } catch (const win::Win32Error& error) {
-      failure = FailureOf(error);
-    } catch (...) {
-      failure = Failure::Run;  // the payload itself is damaged (or cannot be read)
+      body.Keep();
     }
-    if (failure != Failure::None || payload.stopRequested) {
-      // Deleted through its handle, before anything else can take its name.
-      win::DeleteWhenClosed(out.get());
-      if (replacing) RestoreAttributes(target, oldAttributes);
-    }
-    out.reset();
   } catch (const win::Win32Error& error) {
     failure = FailureOf(error);
+  } catch (const PackageError&) {
+    failure = Failure::Run;  // the payload itself is damaged
+  } catch (const ReadError&) {
+    failure = Failure::Run;  // the package cannot be read on
   } catch (...) {
-    failure = Failure::File;
+    failure = Failure::File;  // this target alone: behind a link, or not writable
   }
   if (failure == Failure::None) {
     return payload.stopRequested ? EntryOutcome::NotWritten : EntryOutcome::Written;

@@ -12,13 +12,15 @@
 namespace quillspan {
 namespace {
 
-const wchar_t* FilesHeader(win::Language language) {
-  return win::InLanguage(language, L"Arquivos que não puderam ser apagados:",
-                         L"Files that could not be deleted:");
+// The summary's headings, kept in UTF-8 (the stub's texts take half the bytes so).
+std::wstring FilesHeader(win::Language language) {
+  return win::Utf8ToWide(language == win::Language::English
+                             ? "Files that could not be deleted:"
+                             : "Arquivos que não puderam ser apagados:");
 }
-const wchar_t* FoldersHeader(win::Language language) {
-  return win::InLanguage(language, L"Pastas que não puderam apagadas:",
-                         L"Folders that could not be deleted:");
+std::wstring FoldersHeader(win::Language language) {
+  return win::Utf8ToWide(language == win::Language::English ? "Folders that could not be deleted:"
+                                                            : "Pastas que não puderam apagadas:");
 }
 constexpr wchar_t kIndent[] = L"    ";
 

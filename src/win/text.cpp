@@ -5,7 +5,8 @@
 namespace quillspan::win {
 namespace {
 
-std::wstring ToWide(UINT codePage, std::string_view bytes) {
+// Not inlined: the stub widens a dozen texts in as many places, and one copy is smaller.
+[[gnu::noinline]] std::wstring ToWide(UINT codePage, std::string_view bytes) {
   if (bytes.empty()) return {};
   const int n = MultiByteToWideChar(codePage, 0, bytes.data(), int(bytes.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
@@ -18,7 +19,8 @@ std::string FromWide(UINT codePage, std::wstring_view wide) {
   const int n =
       WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), bytes.data(), n, nullptr, nullptr);
+  WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), bytes.data(), n, nullptr,
+                      nullptr);
   return bytes;
 }
 
