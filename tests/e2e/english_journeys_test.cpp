@@ -147,11 +147,7 @@ TEST_F(EnglishJourney, CancelInTheMiddleOfALargeFileInEnglish) {
   HWND progress = run.WaitForWindow(L"TfmZStatus");
   ASSERT_TRUE(progress);
   const std::wstring big = destination + L"\\big.bin";
-  ASSERT_TRUE(WaitUntil([&] {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    return GetFileAttributesExW(big.c_str(), GetFileExInfoStandard, &data) &&
-           data.nFileSizeLow > (1u << 20);
-  }));
+  ASSERT_TRUE(WaitUntilWritten(big, 1 << 20));
   {
     // Held still while it is looked at, as the Portuguese journey does.
     std::optional<HeldStill> held;

@@ -223,11 +223,7 @@ TEST_F(ExtractionJourney, CancelInTheMiddleOfALargeFileRemovesWhatWasExtracted) 
   HWND progress = run.WaitForWindow(L"TfmZStatus");
   ASSERT_TRUE(progress);
   const std::wstring big = destination + L"\\grande.bin";
-  ASSERT_TRUE(WaitUntil([&] {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    return GetFileAttributesExW(big.c_str(), GetFileExInfoStandard, &data) &&
-           data.nFileSizeLow > (1u << 20);
-  }));
+  ASSERT_TRUE(WaitUntilWritten(big, 1 << 20));
   {
     // The body now passes faster than a look at it: the package is held still while it is
     // looked at, and let go on in small steps until its window has caught up with it.

@@ -36,4 +36,12 @@ void ExpectExtracted(const std::wstring& path, const std::wstring& source) {
 
 std::wstring Utf8(const char* text) { return win::Utf8ToWide(text); }
 
+bool WaitUntilWritten(const std::wstring& path, std::uint64_t bytes) {
+  return WaitUntil([&] {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
+           ((std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow) > bytes;
+  });
+}
+
 }  // namespace quillspan::e2e

@@ -3,6 +3,7 @@
 // package, and checks of the files on disk.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "package_maker.h"
@@ -30,6 +31,9 @@ class Journey : public ::testing::Test {
 // The file holds bytes and carries the stored time of its source.
 void ExpectExtracted(const std::wstring& path, const std::wstring& source);
 void ExpectContent(const std::wstring& path, const std::string& bytes);
+// Waits until the run has written more than bytes of the file at path: its body is on its
+// way, and a cancel now comes in the middle of it.
+bool WaitUntilWritten(const std::wstring& path, std::uint64_t bytes);
 std::wstring Utf8(const char* text);
 
 }  // namespace quillspan::e2e

@@ -61,12 +61,7 @@ TEST_F(UndoJourney, ACancelAfterAReplacementPutsTheUsersFileBack) {
   HWND progress = run.WaitForWindow(L"TfmZStatus");
   ASSERT_TRUE(progress);
   // The replacement is whole and the next body on its way.
-  ASSERT_TRUE(WaitUntil([&] {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    return GetFileAttributesExW((destination + L"\\grande.bin").c_str(), GetFileExInfoStandard,
-                                &data) &&
-           data.nFileSizeLow > (1u << 20);
-  }));
+  ASSERT_TRUE(WaitUntilWritten(destination + L"\\grande.bin", 1 << 20));
   Click(progress, ProgressWindow::kCancelButton);
   ASSERT_TRUE(WaitForIdle(run));
   EXPECT_TRUE(run.NoMessageBoxFor(500));
