@@ -2,7 +2,7 @@
 # Fails when an #include in src/ goes against the layers that CMake declares.
 #
 # Each folder of src/ with a CMakeLists.txt is one layer, and so is each room of a folder
-# that has its own (src/packer/cli, src/packer/build, ...). Its CMakeLists.txt declares its
+# that has its own (src/packer/cli, src/packer/pack, ...). Its CMakeLists.txt declares its
 # libraries and, in target_link_libraries, the libraries of other layers it may use. A file
 # in layer A may include "B/..." (or "B/room/...") only when a library of A links a library
 # of B directly. Includes without a folder (`#include "x.h"`) stay within the file's layer.

@@ -2,7 +2,7 @@
 // precise report of what is wrong with it.
 #include <gtest/gtest.h>
 
-#include "packer/build/embedded_stub.h"
+#include "packer/pack/embedded_stub.h"
 #include "packer_test_support.h"
 
 namespace quillspan::packer {

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "packer/build/folder_scan.h"
-#include "packer/build/package_builder.h"
-#include "packer/build/temporary_output.h"
+#include "packer/pack/folder_scan.h"
+#include "packer/pack/package_builder.h"
+#include "packer/files/temporary_output.h"
 #include "packer/i18n/packer_error.h"
 #include "packer_test_support.h"
 

@@ -8,9 +8,9 @@
 #include "package/catalogue.h"
 #include "package/dos_time.h"
 #include "package/zlib_reader.h"
-#include "packer/build/embedded_stub.h"
+#include "packer/pack/embedded_stub.h"
 #include "packer/read/file_source.h"
-#include "packer/build/file_time.h"
+#include "packer/pack/file_time.h"
 #include "packer_test_support.h"
 #include "pe/pe_image.h"
 

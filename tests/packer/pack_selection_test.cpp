@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "package/dos_time.h"
-#include "packer/build/exclude_patterns.h"
-#include "packer/build/latest_time.h"
+#include "packer/pack/exclude_patterns.h"
+#include "packer/pack/latest_time.h"
 #include "packer/i18n/packer_error.h"
 #include "packer_test_support.h"
 

@@ -1,6 +1,6 @@
 // The parallel deflater's stream is one plain zlib stream, and its bytes depend on the input,
 // the level and the block size alone: not on the threads, nor on how the input was handed in.
-#include "packer/build/parallel_deflater.h"
+#include "packer/pack/parallel_deflater.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -10,7 +10,7 @@
 
 #include "package/errors.h"
 #include "package/package_writer.h"
-#include "packer/build/parallel_deflater.h"
+#include "packer/pack/parallel_deflater.h"
 #include "packer_test_support.h"
 
 namespace quillspan::packer {

@@ -4,7 +4,7 @@
 // behind the rewritten stub still lists, verifies and extracts.
 #include <gtest/gtest.h>
 
-#include "packer/build/embedded_stub.h"
+#include "packer/pack/embedded_stub.h"
 #include "packer_test_support.h"
 #include "pe/byte_io.h"
 #include "pe/resource_edit.h"

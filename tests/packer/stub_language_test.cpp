@@ -3,8 +3,8 @@
 // built stub byte for byte.
 #include <gtest/gtest.h>
 
-#include "packer/build/embedded_stub.h"
-#include "packer/build/stub_resources.h"
+#include "packer/pack/embedded_stub.h"
+#include "packer/pack/stub_resources.h"
 #include "packer/i18n/packer_error.h"
 #include "packer_test_support.h"
 #include "pe/pe_image.h"

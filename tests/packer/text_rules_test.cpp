@@ -2,9 +2,9 @@
 // the command line, the progress line.
 #include <gtest/gtest.h>
 
-#include "packer/build/folder_scan.h"
-#include "packer/build/package_builder.h"
-#include "packer/build/size_limits.h"
+#include "packer/pack/folder_scan.h"
+#include "packer/pack/package_builder.h"
+#include "packer/pack/size_limits.h"
 #include "packer/cli/command_line.h"
 #include "packer/i18n/code_page.h"
 #include "packer/i18n/packer_error.h"

@@ -9,7 +9,7 @@
 #endif
 
 #include "package/package_writer.h"
-#include "packer/build/embedded_stub.h"
+#include "packer/pack/embedded_stub.h"
 #include "packer_test_support.h"
 
 namespace quillspan::packer {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "packer/build/existing_files.h"
-#include "packer/build/stub_architecture.h"
-#include "packer/build/stub_resources.h"
+#include "packer/files/existing_files.h"
+#include "packer/pack/stub_architecture.h"
+#include "packer/pack/stub_resources.h"
 
 namespace quillspan::packer {
 

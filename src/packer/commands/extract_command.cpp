@@ -5,9 +5,9 @@
 
 #include "package/errors.h"
 #include "package/format.h"
-#include "packer/build/file_time.h"
-#include "packer/build/staged_destination.h"
-#include "packer/build/temporary_output.h"
+#include "packer/pack/file_time.h"
+#include "packer/files/staged_destination.h"
+#include "packer/files/temporary_output.h"
 #include "packer/commands/commands.h"
 #include "packer/i18n/packer_error.h"
 #include "packer/i18n/text_format.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "packer/build/folder_scan.h"
+#include "packer/pack/folder_scan.h"
 #include "packer/i18n/code_page.h"
 
 namespace quillspan::packer {

@@ -5,7 +5,7 @@
 
 #include "package/dos_time.h"
 #include "package/path_text.h"
-#include "packer/build/stub_resources.h"
+#include "packer/pack/stub_resources.h"
 #include "packer/platform/utf8_path.h"
 #include "packer/read/package_reading.h"
 

@@ -1,4 +1,4 @@
-#include "packer/build/exclude_patterns.h"
+#include "packer/pack/exclude_patterns.h"
 
 #include "packer/i18n/packer_error.h"
 #include "packer/i18n/translation.h"

@@ -1,4 +1,4 @@
-#include "packer/build/stub_architecture.h"
+#include "packer/pack/stub_architecture.h"
 
 namespace quillspan::packer {
 

@@ -1,4 +1,4 @@
-#include "packer/build/temporary_output.h"
+#include "packer/files/temporary_output.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -17,7 +17,7 @@
 #include <system_error>
 #include <utility>
 
-#include "packer/build/output_target.h"
+#include "packer/files/output_target.h"
 #include "packer/i18n/packer_error.h"
 #include "packer/i18n/text_format.h"
 #include "packer/i18n/translation.h"

@@ -1,4 +1,4 @@
-#include "packer/build/parallel_deflater.h"
+#include "packer/pack/parallel_deflater.h"
 
 #include <zlib.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "packer/build/exclude_patterns.h"
+#include "packer/pack/exclude_patterns.h"
 #include "packer/i18n/code_page.h"
 #include "packer/platform/input_file.h"
 

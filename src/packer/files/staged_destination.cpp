@@ -1,4 +1,4 @@
-#include "packer/build/staged_destination.h"
+#include "packer/files/staged_destination.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "packer/build/folder_scan.h"
+#include "packer/pack/folder_scan.h"
 
 #include <algorithm>
 #include <map>
@@ -6,7 +6,7 @@
 
 #include "package/format.h"
 #include "package/safe_names.h"
-#include "packer/build/file_time.h"
+#include "packer/pack/file_time.h"
 #include "packer/i18n/packer_error.h"
 #include "packer/i18n/text_format.h"
 #include "packer/i18n/translation.h"

@@ -1,4 +1,4 @@
-#include "packer/build/stub_resources.h"
+#include "packer/pack/stub_resources.h"
 
 #include <filesystem>
 #include <fstream>

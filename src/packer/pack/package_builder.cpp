@@ -1,10 +1,10 @@
-#include "packer/build/package_builder.h"
+#include "packer/pack/package_builder.h"
 
 #include <vector>
 
 #include "package/format.h"
-#include "packer/build/parallel_deflater.h"
-#include "packer/build/size_limits.h"
+#include "packer/pack/parallel_deflater.h"
+#include "packer/pack/size_limits.h"
 #include "packer/i18n/packer_error.h"
 #include "packer/i18n/text_format.h"
 #include "packer/i18n/translation.h"

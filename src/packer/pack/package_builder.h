@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "package/package_writer.h"
-#include "packer/build/folder_scan.h"
-#include "packer/build/temporary_output.h"
+#include "packer/pack/folder_scan.h"
+#include "packer/files/temporary_output.h"
 
 namespace quillspan::packer {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "packer/build/stub_architecture.h"
+#include "packer/pack/stub_architecture.h"
 
 namespace quillspan::packer {
 

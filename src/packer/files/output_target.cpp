@@ -1,4 +1,4 @@
-#include "packer/build/output_target.h"
+#include "packer/files/output_target.h"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "packer/build/file_time.h"
+#include "packer/pack/file_time.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "packer/build/embedded_stub.h"
+#include "packer/pack/embedded_stub.h"
 
 // The stubs' bytes go into the packer's read-only data at build time.
 // QUILLSPAN_STUB_X86_PATH and QUILLSPAN_STUB_X64_PATH are set by CMake, which also makes

@@ -1,4 +1,4 @@
-#include "packer/build/size_limits.h"
+#include "packer/pack/size_limits.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "packer/build/latest_time.h"
+#include "packer/pack/latest_time.h"
 
 #include <cstdlib>
 #include <ctime>

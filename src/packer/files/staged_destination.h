@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "packer/build/existing_files.h"
+#include "packer/files/existing_files.h"
 #include "packer/platform/interrupt_cleanup.h"
 
 namespace quillspan::packer {
