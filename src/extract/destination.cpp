@@ -28,18 +28,18 @@ std::optional<std::wstring> ResolveDestination(Screen& screen) {
   return path;
 }
 
-bool FreeSpaceIsEnough(std::optional<std::int64_t> freeBytes, std::int32_t requiredBytes) {
+bool FreeSpaceIsEnough(std::optional<std::int64_t> freeBytes, std::int64_t requiredBytes) {
   return freeBytes.value_or(-1) >= requiredBytes;
 }
 
-bool CheckFreeSpace(Screen& screen, const std::wstring& destination, std::int32_t requiredBytes,
+bool CheckFreeSpace(Screen& screen, const std::wstring& destination, std::int64_t requiredBytes,
                     const FreeSpaceQuery& freeBytes) {
   if (FreeSpaceIsEnough(freeBytes(destination), requiredBytes)) return true;
   const std::wstring kilobytes = win::FormatNumber(requiredBytes / 1024.0, 0);
   return screen.ShowMessage(message::kFreeSpace, kilobytes) == IDYES;
 }
 
-bool CheckFreeSpace(Screen& screen, const std::wstring& destination, std::int32_t requiredBytes) {
+bool CheckFreeSpace(Screen& screen, const std::wstring& destination, std::int64_t requiredBytes) {
   return CheckFreeSpace(screen, destination, requiredBytes, &win::FolderFreeBytes);
 }
 

@@ -27,13 +27,13 @@ using FreeSpaceQuery = std::function<std::optional<std::int64_t>(const std::wstr
 
 // A drive with at least requiredBytes free is enough, whatever its size; an unknown
 // figure never is.
-bool FreeSpaceIsEnough(std::optional<std::int64_t> freeBytes, std::int32_t requiredBytes);
+bool FreeSpaceIsEnough(std::optional<std::int64_t> freeBytes, std::int64_t requiredBytes);
 
 // Warns with message 2 when the destination seems too small; false when the user then
 // declines.
-bool CheckFreeSpace(Screen& screen, const std::wstring& destination, std::int32_t requiredBytes,
+bool CheckFreeSpace(Screen& screen, const std::wstring& destination, std::int64_t requiredBytes,
                     const FreeSpaceQuery& freeBytes);
-bool CheckFreeSpace(Screen& screen, const std::wstring& destination, std::int32_t requiredBytes);
+bool CheckFreeSpace(Screen& screen, const std::wstring& destination, std::int64_t requiredBytes);
 
 // What an existing or missing destination calls for, from its directory entry.
 enum class DestinationCase {

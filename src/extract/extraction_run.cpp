@@ -23,7 +23,7 @@ const wchar_t* ProgressCaption(win::Language language) {
 // The progress window of one run, closed on every path.
 class ProgressScope {
  public:
-  ProgressScope(Screen& screen, win::Language language, std::int32_t totalBytes,
+  ProgressScope(Screen& screen, win::Language language, std::int64_t totalBytes,
                 bool& stopRequested)
       : screen_(screen) {
     screen_.OpenProgress(ProgressCaption(language), totalBytes, stopRequested);
@@ -106,7 +106,7 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
       const std::wstring target = folderLine + name;
       screen.PumpMessages();
       if (state.StopRequested) return stop();
-      screen.RefreshProgress(name, folderLine, static_cast<std::int32_t>(doneBytes));
+      screen.RefreshProgress(name, folderLine, doneBytes);
 
       EntryOutcome outcome = EntryOutcome::NotWritten;
       if (!IsSafeFileName<wchar_t>(name)) {
@@ -149,7 +149,7 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
           return abandon();
       }
       doneBytes += file.Size;
-      screen.RefreshProgress(name, folderLine, static_cast<std::int32_t>(doneBytes));
+      screen.RefreshProgress(name, folderLine, doneBytes);
     }
     if (state.StopRequested) return stop();
     // The check value follows the last body: only reading on to the stream's end shows that

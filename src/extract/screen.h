@@ -24,12 +24,12 @@ class Screen {
 
   // The progress window of one run. Its cancel button sets stopRequested, which must
   // outlive the window.
-  virtual void OpenProgress(const std::wstring& caption, std::int32_t totalBytes,
+  virtual void OpenProgress(const std::wstring& caption, std::int64_t totalBytes,
                             bool& stopRequested) = 0;
   // Gives the window the lines and count. It shows them at the pace a person can follow
   // (tens of times a second), and always before a prompt or message comes up.
   virtual void RefreshProgress(const std::wstring& fileLine, const std::wstring& folderLine,
-                               std::int32_t doneBytes) = 0;
+                               std::int64_t doneBytes) = 0;
   // Bound to the decompressor's refills: repaint and let the message loop run, at the
   // same pace.
   virtual void RefreshAndPump() = 0;

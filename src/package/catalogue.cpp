@@ -6,7 +6,7 @@
 
 namespace quillspan {
 
-void FileList::AddEntry(std::string name, std::int32_t size, std::int32_t age) {
+void FileList::AddEntry(std::string name, std::int64_t size, std::int32_t age) {
   entries_.push_back(CatalogueEntry{std::move(name), size, age});
 }
 
@@ -15,7 +15,7 @@ void FileList::DeleteEntry(std::size_t index) {
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-std::int32_t FileList::EntryValue(std::size_t index, int selector) const {
+std::int64_t FileList::EntryValue(std::size_t index, int selector) const {
   if (index >= entries_.size()) return -1;
   switch (selector) {
     case 0:
@@ -41,6 +41,9 @@ namespace {
 bool WalkRecords(ByteSource& package, const PackageHeader& header,
                  const CatalogueRecordVisitor& visit) {
   RecordReader reader(package, TruncatedPackageError::Region::Catalogue);
+  const bool wide = HasWideSizes(header.FormatVersion);
+  // RequiredBytes, the sum of all sizes, is a signed 32-bit value but in version 3.
+  const std::int64_t maxTotal = wide ? kMaxLargeTotal : kMaxPackageSize;
   std::int64_t totalSize = 0;
   CatalogueRecord record;
   // A record that begins before DataStart is read whole, even if it runs past it.
@@ -48,14 +51,14 @@ bool WalkRecords(ByteSource& package, const PackageHeader& header,
     record.tag = reader.Byte();
     if (record.tag == kFileRecord) {
       record.text = reader.Text();
-      record.size = reader.Int32();
+      record.size = wide ? reader.Int64() : reader.Int32();
       record.age = reader.Int32();
       if (record.size < 0) throw PackageError("a file record has a negative size");
-      // RequiredBytes, the sum of all sizes, is a signed 32-bit value.
-      totalSize += record.size;
-      if (totalSize > kMaxPackageSize) {
+      if (record.size > maxTotal - totalSize) {
+        if (wide) throw PackageError("the file sizes of the catalogue add up to more than 4 EiB");
         throw PackageError("the file sizes of the catalogue add up to more than 2 GiB");
       }
+      totalSize += record.size;
       if (!visit(record)) return false;
     } else if (record.tag == kFolderRecord) {
       record.text = reader.Text();

@@ -12,17 +12,17 @@ namespace quillspan {
 
 struct CatalogueEntry {
   std::string Name;          // plain file name, ANSI
-  std::int32_t Size = 0;     // body length
+  std::int64_t Size = 0;     // body length
   std::int32_t DosTime = 0;  // MS-DOS local date and time
 };
 
 // The files of one folder, in record order. Indexes past the end are tolerated.
 class FileList {
  public:
-  void AddEntry(std::string name, std::int32_t size, std::int32_t age);
+  void AddEntry(std::string name, std::int64_t size, std::int32_t age);
   void DeleteEntry(std::size_t index);
   // Selector 0: Size, 1: DosTime, anything else (or an index past the end): -1.
-  std::int32_t EntryValue(std::size_t index, int selector) const;
+  std::int64_t EntryValue(std::size_t index, int selector) const;
   std::string EntryName(std::size_t index) const;
   std::size_t Count() const { return entries_.size(); }
   const CatalogueEntry& operator[](std::size_t index) const { return entries_[index]; }
@@ -46,7 +46,7 @@ struct Catalogue {
 struct CatalogueRecord {
   std::uint8_t tag = 0;  // kFileRecord or kFolderRecord
   std::string text;
-  std::int32_t size = 0;
+  std::int64_t size = 0;
   std::int32_t age = 0;
 };
 
@@ -66,7 +66,8 @@ using FolderRecordHandler = std::function<bool(const std::string& recordPath)>;
 // Reads the records from header.CatalogueStart while the position is before
 // header.DataStart, into catalogue (which is Reset first). Returns false when onFolder
 // stopped it. Throws TruncatedPackageError when the package ends inside the catalogue (at its trailer),
-// PackageError for a negative size or sizes that add up past 2 GiB.
+// PackageError for a negative size or sizes that add up past what the header's version can
+// hold (2 GiB - 1 but in version 3).
 // Leaves source where the catalogue ends.
 bool ReadCatalogueRecords(ByteSource& source, const PackageHeader& header, Catalogue& catalogue,
                           const FolderRecordHandler& onFolder);

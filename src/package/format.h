@@ -5,13 +5,14 @@
 //   HeaderOffset     header
 //                      DataStart            i32
 //                      [tag]                u8 7, "version" (any case), version u8,
-//                                           wait u8 only when version is 2
-//                      RequiredBytes        i32
+//                                           wait u8 only when version is 2 or 3
+//                      RequiredBytes        i32 (version 3: i64)
 //                      program to start     str ("nono": none)
 //                      default folder       str (first character dropped when read)
 //                      title                str
 //   CatalogueStart   records until DataStart
 //                      0 name:str size:i32 age:i32      a file of the current folder
+//                                                       (version 3: size:i64)
 //                      1 path:str                       a folder (relative, '\'-separated)
 //                      any other byte                   skipped
 //   DataStart        one zlib stream: every file body, in record order
@@ -20,7 +21,7 @@
 //   end              a signature's certificate table, or the end of the file
 //                    (signed_image.h)
 //
-// Integers are little-endian and read as signed 32-bit; str is a length byte (0-255)
+// Integers are little-endian and signed, 32-bit (i32) or 64-bit (i64); str is a length byte (0-255)
 // followed by that many bytes of ANSI text, no terminator. Ages are MS-DOS local times.
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +31,14 @@ namespace quillspan {
 
 inline constexpr std::uint8_t kTagLength = 7;
 inline constexpr std::string_view kVersionTag = "version";
-// Only version 2 carries the wait byte; the packer writes version 2.
+// The packer writes version 2, and version 3 only for content of 2 GiB or more: the same
+// fields, with RequiredBytes and every file record's size 64-bit. Both carry the wait byte.
 inline constexpr std::uint8_t kVersionWithWait = 2;
+inline constexpr std::uint8_t kLargeVersion = 3;
+constexpr bool CarriesWaitByte(std::uint8_t version) {
+  return version == kVersionWithWait || version == kLargeVersion;
+}
+constexpr bool HasWideSizes(std::uint8_t version) { return version == kLargeVersion; }
 inline constexpr std::string_view kNoProgram = "nono";
 
 inline constexpr std::uint8_t kFileRecord = 0;
@@ -49,7 +56,23 @@ inline constexpr std::size_t kInputChunk = 65536;
 // Bodies are moved in chunks of this size; a cancel is noticed after each chunk.
 inline constexpr std::size_t kTransferChunk = 4096;
 
-// Every offset and size is a signed 32-bit value, so a package stays below 2 GiB.
+// The largest RequiredBytes and file size of version 2 (and of every version before it),
+// which are signed 32-bit; also the largest package a stub that does not declare version 3
+// is given, since such a stub may count its offsets in 32 bits.
 inline constexpr std::int64_t kMaxPackageSize = 0x7FFFFFFF;
+// Version 3's sizes are signed 64-bit; their sum is held to this, so that no reader's
+// arithmetic on it (a progress total plus one body) can overflow.
+inline constexpr std::int64_t kMaxLargeTotal = std::int64_t(1) << 62;
+
+// Windows refuses to start an image file of 4 GiB or more (ERROR_BAD_EXE_FORMAT), and an
+// Authenticode signature appended behind the package must fit below that too (its table's
+// offset and length are 32-bit). So one executable holds at most this much, the room of a
+// signature with its certificate chain and a timestamp left free.
+inline constexpr std::int64_t kSignatureRoom = std::int64_t(1) << 20;
+inline constexpr std::int64_t kMaxExecutableSize = 0xFFFFFFFFLL - kSignatureRoom;
+
+// The RT_RCDATA resource by which a stub declares the highest format version it reads,
+// as decimal text ("3"). A stub without it reads version 2 at most.
+inline constexpr char16_t kFormatMarkerName[] = u"QUILLSPAN_FORMAT";
 
 }  // namespace quillspan

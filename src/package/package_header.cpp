@@ -42,9 +42,9 @@ std::int32_t ParseWithTrailerBefore(ByteSource& source, std::int64_t end, Packag
     }
   }
   if (!tagged) package.Seek(rewindPoint);
-  if (header.FormatVersion == kVersionWithWait) header.WaitForProgram = reader.Byte();
+  if (CarriesWaitByte(header.FormatVersion)) header.WaitForProgram = reader.Byte();
 
-  header.RequiredBytes = reader.Int32();
+  header.RequiredBytes = HasWideSizes(header.FormatVersion) ? reader.Int64() : reader.Int32();
   std::string program = reader.Text();
   if (program == kNoProgram) {
     header.ProgramFieldIsNono = true;

@@ -14,6 +14,11 @@ void AppendInt32(std::string& out, std::int32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((v >> shift) & 0xFF);
 }
 
+void AppendInt64(std::string& out, std::int64_t value) {
+  const auto v = static_cast<std::uint64_t>(value);
+  for (int shift = 0; shift < 64; shift += 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+
 void AppendText(std::string& out, std::string_view text) {
   if (text.size() > kMaxTextLength) throw TextTooLongError();
   out += static_cast<char>(text.size());
@@ -27,19 +32,28 @@ std::string EncodeHeader(const StoredHeader& h) {
     out += static_cast<char>(kTagLength);
     out += h.TagText.substr(0, kTagLength);
     out += static_cast<char>(h.FormatVersion);
-    if (h.FormatVersion == kVersionWithWait) out += static_cast<char>(h.WaitForProgram);
+    if (CarriesWaitByte(h.FormatVersion)) out += static_cast<char>(h.WaitForProgram);
   }
-  AppendInt32(out, h.RequiredBytes);
+  if (h.Tagged && HasWideSizes(h.FormatVersion)) {
+    AppendInt64(out, h.RequiredBytes);
+  } else {
+    AppendInt32(out, static_cast<std::int32_t>(h.RequiredBytes));
+  }
   AppendText(out, h.Program);
   AppendText(out, h.DefaultFolder);
   AppendText(out, h.Title);
   return out;
 }
 
-std::string EncodeFileRecord(std::string_view name, std::int32_t size, std::int32_t age) {
+std::string EncodeFileRecord(std::string_view name, std::int64_t size, std::int32_t age,
+                             std::uint8_t formatVersion) {
   std::string out(1, static_cast<char>(kFileRecord));
   AppendText(out, name);
-  AppendInt32(out, size);
+  if (HasWideSizes(formatVersion)) {
+    AppendInt64(out, size);
+  } else {
+    AppendInt32(out, static_cast<std::int32_t>(size));
+  }
   AppendInt32(out, age);
   return out;
 }

@@ -15,18 +15,21 @@ struct StoredHeader {
   std::string TagText = std::string("version");  // 7 characters; tests vary the case
   std::uint8_t FormatVersion = 2;
   std::uint8_t WaitForProgram = 0;  // written only for version 2
-  std::int32_t RequiredBytes = 0;
+  std::int64_t RequiredBytes = 0;  // 32-bit but in version 3
   std::string Program = std::string("nono");  // "nono": no program
   std::string DefaultFolder;                  // stored as is; the reader drops its first character
   std::string Title;
 };
 
 void AppendInt32(std::string& out, std::int32_t value);
+void AppendInt64(std::string& out, std::int64_t value);
 // Throws PackageError past 255 bytes.
 void AppendText(std::string& out, std::string_view text);
 
 std::string EncodeHeader(const StoredHeader& header);
-std::string EncodeFileRecord(std::string_view name, std::int32_t size, std::int32_t age);
+// The size takes 8 bytes in a package of version 3 (HasWideSizes), else 4.
+std::string EncodeFileRecord(std::string_view name, std::int64_t size, std::int32_t age,
+                             std::uint8_t formatVersion = 2);
 std::string EncodeFolderRecord(std::string_view path);
 
 // zlib-format compression, fed in pieces.

@@ -35,6 +35,14 @@ std::int32_t RecordReader::Int32() {
   return static_cast<std::int32_t>(value);
 }
 
+std::int64_t RecordReader::Int64() {
+  std::uint8_t b[8];
+  ReadExact(b, 8);
+  std::uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) value = (value << 8) | b[i];
+  return static_cast<std::int64_t>(value);
+}
+
 std::string RecordReader::Text() {
   const std::uint8_t length = Byte();
   std::string text(length, '\0');

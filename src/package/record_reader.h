@@ -19,6 +19,7 @@ class RecordReader {
   void ReadExact(void* buffer, std::size_t count);
   std::uint8_t Byte();
   std::int32_t Int32();
+  std::int64_t Int64();
   // A length byte and that many bytes of text.
   std::string Text();
 

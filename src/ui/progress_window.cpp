@@ -51,7 +51,7 @@ void ProgressWindow::OnShow() {
   RefreshStatus();
 }
 
-int ProgressWindow::BarPosition(std::int32_t done, std::int32_t total) {
+int ProgressWindow::BarPosition(std::int64_t done, std::int64_t total) {
   if (total <= 0) return -1;
   const int percent = win::RoundHalfEven(static_cast<double>(done) / total * 100.0);
   return percent < 0 ? 0 : percent > 100 ? 100 : percent;

@@ -29,8 +29,8 @@ class ProgressWindow : public win::Form {
   std::wstring CaptionText;
   std::wstring FileLine;
   std::wstring FolderLine;
-  std::int32_t TotalBytes = 0;
-  std::int32_t DoneBytes = 0;
+  std::int64_t TotalBytes = 0;
+  std::int64_t DoneBytes = 0;
 
   // Puts the fields on the controls.
   void RefreshStatus();
@@ -50,7 +50,7 @@ class ProgressWindow : public win::Form {
 
   // The bar position for done of total: round(done / total * 100), halves to even, kept
   // within the bar's 0 to 100; nothing (-1) when total is 0 or below.
-  static int BarPosition(std::int32_t done, std::int32_t total);
+  static int BarPosition(std::int64_t done, std::int64_t total);
 
  protected:
   void CreateControls() override;

@@ -34,7 +34,7 @@ int ScreenWindows::AskOverwrite(const std::wstring& oldPath, const std::wstring&
   return choice;
 }
 
-void ScreenWindows::OpenProgress(const std::wstring& caption, std::int32_t totalBytes,
+void ScreenWindows::OpenProgress(const std::wstring& caption, std::int64_t totalBytes,
                                  bool& stopRequested) {
   auto progress = std::make_unique<ProgressWindow>(stopRequested, language_);
   progress->Create(main_.Handle());
@@ -47,7 +47,7 @@ void ScreenWindows::OpenProgress(const std::wstring& caption, std::int32_t total
 }
 
 void ScreenWindows::RefreshProgress(const std::wstring& fileLine, const std::wstring& folderLine,
-                                    std::int32_t doneBytes) {
+                                    std::int64_t doneBytes) {
   if (!progress_) return;
   progress_->FileLine = fileLine;
   progress_->FolderLine = folderLine;

@@ -21,10 +21,10 @@ class ScreenWindows final : public Screen {
   int ShowMessage(int number, const std::wstring& argument) override;
   int AskOverwrite(const std::wstring& oldPath, const std::wstring& newName,
                    std::int32_t newTime) override;
-  void OpenProgress(const std::wstring& caption, std::int32_t totalBytes,
+  void OpenProgress(const std::wstring& caption, std::int64_t totalBytes,
                     bool& stopRequested) override;
   void RefreshProgress(const std::wstring& fileLine, const std::wstring& folderLine,
-                       std::int32_t doneBytes) override;
+                       std::int64_t doneBytes) override;
   void RefreshAndPump() override;
   void CloseProgress() override;
   void PumpMessages() override;

@@ -48,7 +48,7 @@ int ScriptedScreen::AskOverwrite(const std::wstring& oldPath, const std::wstring
   return choice;
 }
 
-void ScriptedScreen::OpenProgress(const std::wstring& caption, std::int32_t totalBytes,
+void ScriptedScreen::OpenProgress(const std::wstring& caption, std::int64_t totalBytes,
                                   bool& stopRequested) {
   progressCaption = caption;
   progressTotal = totalBytes;
@@ -58,7 +58,7 @@ void ScriptedScreen::OpenProgress(const std::wstring& caption, std::int32_t tota
 }
 
 void ScriptedScreen::RefreshProgress(const std::wstring& fileLine, const std::wstring& folderLine,
-                                     std::int32_t doneBytes) {
+                                     std::int64_t doneBytes) {
   progress.push_back({fileLine, folderLine, doneBytes});
 }
 

@@ -30,7 +30,7 @@ struct ShownPrompt {
 
 struct ProgressLine {
   std::wstring fileLine, folderLine;
-  std::int32_t doneBytes;
+  std::int64_t doneBytes;
   bool operator==(const ProgressLine&) const = default;
 };
 
@@ -59,7 +59,7 @@ class ScriptedScreen : public Screen {
   std::vector<std::vector<std::wstring>> summaries;
   std::vector<std::wstring> rebuilt;  // paths selected after a rebuild
   std::wstring progressCaption;
-  std::int32_t progressTotal = -1;
+  std::int64_t progressTotal = -1;
   int ticks = 0;
   bool progressOpen = false;
   // "message N", "prompt", "open progress", "close progress", "summary", "rebuild",
@@ -71,10 +71,10 @@ class ScriptedScreen : public Screen {
   int ShowMessage(int number, const std::wstring& argument) override;
   int AskOverwrite(const std::wstring& oldPath, const std::wstring& newName,
                    std::int32_t newTime) override;
-  void OpenProgress(const std::wstring& caption, std::int32_t totalBytes,
+  void OpenProgress(const std::wstring& caption, std::int64_t totalBytes,
                     bool& stopRequested) override;
   void RefreshProgress(const std::wstring& fileLine, const std::wstring& folderLine,
-                       std::int32_t doneBytes) override;
+                       std::int64_t doneBytes) override;
   void RefreshAndPump() override;
   void CloseProgress() override;
   void PumpMessages() override;

@@ -34,9 +34,10 @@ CatalogueRead Read(const std::string& file, std::size_t step = 1 << 20,
   return r;
 }
 
-std::string Package(const std::string& catalogue) {
+std::string Package(const std::string& catalogue, std::uint8_t version = 2) {
   StoredHeader h;
   h.Title = "t";
+  h.FormatVersion = version;
   return AssemblePackage(kStub, h, catalogue, Compress(""));
 }
 
@@ -63,6 +64,33 @@ TEST(Catalogue, FilesOnlyAllBelongToTheRoot) {
   EXPECT_EQ(Names(r.catalogue.Files[0]), (std::vector<std::string>{"a.txt", "b.txt"}));
   EXPECT_EQ(r.catalogue.Files[0].EntryValue(0, 0), 3);
   EXPECT_EQ(r.catalogue.Files[0].EntryValue(1, 1), 12);
+}
+
+// Version 3 stores each size in 8 bytes; the sizes may add up past 2 GiB there, and only
+// there. Read a byte at a time as well, since the wide field is the only 8-byte read.
+TEST(Catalogue, VersionThreeSizesAreSixtyFourBit) {
+  const std::string records = EncodeFileRecord("big.bin", 0x180000000LL, 11, 3) +
+                              EncodeFolderRecord("d") + EncodeFileRecord("b.txt", 7, 12, 3);
+  EXPECT_EQ(EncodeFileRecord("x", 1, 0, 3).size(), EncodeFileRecord("x", 1, 0).size() + 4);
+  for (std::size_t step : {std::size_t(1 << 20), std::size_t(1)}) {
+    const CatalogueRead r = Read(Package(records, 3), step);
+    EXPECT_TRUE(r.completed);
+    ASSERT_EQ(r.catalogue.Files.size(), 2u);
+    EXPECT_EQ(r.catalogue.Files[0].EntryValue(0, 0), 0x180000000LL);
+    EXPECT_EQ(r.catalogue.Files[0].EntryValue(0, 1), 11);
+    EXPECT_EQ(r.catalogue.Files[1].EntryValue(0, 0), 7);
+    EXPECT_EQ(r.catalogue.Files[1].EntryName(0), "b.txt");
+  }
+  // The same sizes in version 2's 32-bit fields add up past what it holds.
+  const std::string twoBig =
+      EncodeFileRecord("a", 0x7FFFFFF0, 0) + EncodeFileRecord("b", 0x7FFFFFF0, 0);
+  EXPECT_THROW(Read(Package(twoBig)), PackageError);
+  EXPECT_NO_THROW(Read(Package(EncodeFileRecord("a", 0x7FFFFFF0, 0, 3) +
+                               EncodeFileRecord("b", 0x7FFFFFF0, 0, 3), 3)));
+  // A negative wide size, and a sum past the reader's bound, are refused.
+  EXPECT_THROW(Read(Package(EncodeFileRecord("n", -1, 0, 3), 3)), PackageError);
+  EXPECT_THROW(Read(Package(EncodeFileRecord("a", 1LL << 62, 0, 3) +
+                            EncodeFileRecord("b", 1, 0, 3), 3)), PackageError);
 }
 
 // Files go to the folder of the nearest folder record before them; the folder texts are

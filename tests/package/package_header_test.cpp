@@ -20,7 +20,7 @@ struct Expected {
   std::int32_t DataStart = 1000;
   std::uint8_t FormatVersion = 2;
   std::uint8_t WaitForProgram = 1;
-  std::int32_t RequiredBytes = 4242;
+  std::int64_t RequiredBytes = 4242;
   std::string LaunchName = "setup.exe";
   bool ProgramFieldIsNono = false;
   std::string DefaultFolder = "Pasta\\";
@@ -51,8 +51,17 @@ const HeaderCase kHeaderCases[] = {
     {"tag in mixed case", [](StoredHeader& h) { h.TagText = "VeRsIoN"; }, [](Expected&) {}},
     {"version 1 has no wait byte", [](StoredHeader& h) { h.FormatVersion = 1; },
      [](Expected& e) { e.FormatVersion = 1, e.WaitForProgram = 0; }},
-    {"version 3 has no wait byte", [](StoredHeader& h) { h.FormatVersion = 3; },
+    {"version 4 has no wait byte", [](StoredHeader& h) { h.FormatVersion = 4; },
+     [](Expected& e) { e.FormatVersion = 4, e.WaitForProgram = 0; }},
+    {"version 3 has the wait byte and 64-bit required bytes",
+     [](StoredHeader& h) { h.FormatVersion = 3, h.RequiredBytes = 0x123456789ALL; },
+     [](Expected& e) { e.FormatVersion = 3, e.RequiredBytes = 0x123456789ALL; }},
+    {"version 3 with required bytes below 2 GiB",
+     [](StoredHeader& h) { h.FormatVersion = 3, h.WaitForProgram = 0; },
      [](Expected& e) { e.FormatVersion = 3, e.WaitForProgram = 0; }},
+    {"version 3 tag in capitals",
+     [](StoredHeader& h) { h.FormatVersion = 3, h.TagText = "VERSION", h.RequiredBytes = 1LL << 32; },
+     [](Expected& e) { e.FormatVersion = 3, e.RequiredBytes = 1LL << 32; }},
     {"version 0 with the tag", [](StoredHeader& h) { h.FormatVersion = 0; },
      [](Expected& e) { e.FormatVersion = 0, e.WaitForProgram = 0; }},
     {"wait byte taken as read", [](StoredHeader& h) { h.WaitForProgram = 7; },

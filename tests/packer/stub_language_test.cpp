@@ -23,11 +23,14 @@ std::vector<pe::Resource> ResourcesOf(const std::string& executable) {
   return pe::ReadResources(pe::PeImage(executable));
 }
 
-// The markers the image holds, as (name, text).
+// The markers the image holds, as (name, text); the format marker beside them is
+// stub_format_test.cpp's.
 std::vector<std::pair<std::u16string, std::string>> Markers(const std::string& executable) {
   std::vector<std::pair<std::u16string, std::string>> found;
   for (const pe::Resource& r : ResourcesOf(executable)) {
-    if (r.type == pe::ResourceId::Number(10)) found.emplace_back(r.name.name, r.data);
+    if (r.type == pe::ResourceId::Number(10) && r.name.name != u"QUILLSPAN_FORMAT") {
+      found.emplace_back(r.name.name, r.data);
+    }
   }
   return found;
 }

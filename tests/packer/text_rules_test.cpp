@@ -62,8 +62,8 @@ TEST(CaseKey, MatchesNamesWindowsTakesForOne) {
   EXPECT_NE(CaseKey("a"), CaseKey("b"));
 }
 
-// Two gigabytes cannot be packed for real in a test; the decision is taken here.
-TEST(SizeLimits, BodiesAndPackageStayBelowTwoGigabytes) {
+// The decisions at the edges, which the large tests (make test-large) cannot all reach.
+TEST(SizeLimits, VersionAndFileSizeFollowTheLimits) {
   EXPECT_TRUE(FitsInPackage(0));
   EXPECT_TRUE(FitsInPackage(0x7FFFFFFF));
   EXPECT_FALSE(FitsInPackage(0x80000000LL));
@@ -72,14 +72,28 @@ TEST(SizeLimits, BodiesAndPackageStayBelowTwoGigabytes) {
   ScannedTree tree;
   tree.folders.resize(1);
   tree.totalBytes = 0x7FFFFFFF;
-  EXPECT_EQ(MakeHeader(tree, PackageTexts{}, 1000, 10).RequiredBytes, 0x7FFFFFFF);
+  const StoredHeader small = MakeHeader(tree, PackageTexts{}, 1000, 10);
+  EXPECT_EQ(small.RequiredBytes, 0x7FFFFFFF);
+  EXPECT_EQ(small.FormatVersion, 2);
   tree.totalBytes = 0x80000000LL;
+  const StoredHeader large = MakeHeader(tree, PackageTexts{}, 1000, 10);
+  EXPECT_EQ(large.RequiredBytes, 0x80000000LL);
+  EXPECT_EQ(large.FormatVersion, 3);
+  tree.totalBytes = -1;
   EXPECT_THROW(MakeHeader(tree, PackageTexts{}, 1000, 10), PackerError);
-  // The header and catalogue alone may not push DataStart past the limit either.
+  // The header and catalogue alone may not push DataStart, an i32 in every version, past
+  // 2 GiB either.
   tree.totalBytes = 0;
   EXPECT_THROW(MakeHeader(tree, PackageTexts{}, 0x7FFFFFF0, 100), PackerError);
-  EXPECT_THROW(CheckPackageSize(0x80000000LL), PackerError);
-  EXPECT_NO_THROW(CheckPackageSize(0x7FFFFFFF));
+
+  // One executable: below 4 GiB with room for a signature; 2 GiB for an extractor that
+  // reads version 2 only.
+  EXPECT_NO_THROW(CheckPackageSize(0x80000000LL));
+  EXPECT_NO_THROW(CheckPackageSize(kMaxExecutableSize));
+  EXPECT_THROW(CheckPackageSize(kMaxExecutableSize + 1), PackerError);
+  EXPECT_LT(kMaxExecutableSize, 0x100000000LL - 65536);
+  EXPECT_NO_THROW(CheckPackageSize(0x7FFFFFFF, kMaxPackageSize));
+  EXPECT_THROW(CheckPackageSize(0x80000000LL, kMaxPackageSize), PackerError);
 }
 
 TEST(CommandLine, ParsesEverySubcommand) {

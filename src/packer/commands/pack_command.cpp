@@ -13,6 +13,8 @@
 #include "packer/pack/latest_time.h"
 #include "packer/files/output_target.h"
 #include "packer/pack/package_builder.h"
+#include "packer/pack/stub_formats.h"
+#include "packer/pack/size_limits.h"
 #include "packer/pack/stub_resources.h"
 #include "packer/files/temporary_output.h"
 #include "packer/commands/commands.h"
@@ -179,6 +181,9 @@ int RunPack(const PackOptions& o) {
   const std::string stub = ApplyStubLanguage(
       ApplyPublisherResources(ReadStub(o), {o.icon, o.productName, o.productVersion, o.company}),
       o.language);
+  // Before anything is written: a package the extractor could not read is no package.
+  CheckStubReads(stub, FormatVersionFor(tree.totalBytes), o.stub.value_or(std::string()));
+  texts.sizeLimit = PackageSizeLimitFor(stub);
 
   TemporaryOutput out(target);
   {

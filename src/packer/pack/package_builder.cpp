@@ -1,5 +1,6 @@
 #include "packer/pack/package_builder.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "package/format.h"
@@ -48,12 +49,13 @@ void DeflateFile(const ScannedFile& file, ParallelDeflater& deflater,
 }  // namespace
 
 std::string EncodeCatalogue(const ScannedTree& tree) {
+  const std::uint8_t version = FormatVersionFor(tree.totalBytes);
   std::string records;
   for (std::size_t i = 0; i < tree.folders.size(); ++i) {
     const ScannedFolder& folder = tree.folders[i];
     if (i > 0) records += EncodeFolderRecord(folder.path);
     for (const ScannedFile& file : folder.files) {
-      records += EncodeFileRecord(file.name, static_cast<std::int32_t>(file.size), file.age);
+      records += EncodeFileRecord(file.name, file.size, file.age, version);
     }
   }
   return records;
@@ -63,15 +65,17 @@ StoredHeader MakeHeader(const ScannedTree& tree, const PackageTexts& texts, std:
                         std::size_t catalogueSize) {
   CheckTotalOfBodies(tree.totalBytes);
   StoredHeader header;
-  header.FormatVersion = kVersionWithWait;
+  header.FormatVersion = FormatVersionFor(tree.totalBytes);
   header.WaitForProgram = texts.wait ? 1 : 0;
-  header.RequiredBytes = static_cast<std::int32_t>(tree.totalBytes);
+  header.RequiredBytes = tree.totalBytes;
   header.Program = texts.program;
   header.DefaultFolder = texts.defaultFolder;
   header.Title = texts.title;
   const std::int64_t dataStart =
       static_cast<std::int64_t>(stubSize + EncodeHeader(header).size() + catalogueSize);
-  CheckPackageSize(dataStart + static_cast<std::int64_t>(kTrailerSize));
+  // DataStart stays an i32 in every version.
+  CheckPackageSize(dataStart + static_cast<std::int64_t>(kTrailerSize),
+                   std::min(texts.sizeLimit, kMaxPackageSize));
   header.DataStart = static_cast<std::int32_t>(dataStart);
   return header;
 }
@@ -88,7 +92,7 @@ void WritePackage(const ScannedTree& tree, const PackageTexts& texts, std::strin
   {
     ParallelDeflater deflater(level, threads, [&](std::string_view compressed) {
       out.Write(compressed);
-      CheckPackageSize(out.Size() + static_cast<std::int64_t>(kTrailerSize));
+      CheckPackageSize(out.Size() + static_cast<std::int64_t>(kTrailerSize), texts.sizeLimit);
     });
     for (const ScannedFolder& folder : tree.folders) {
       for (const ScannedFile& file : folder.files) DeflateFile(file, deflater, onBodyBytes);
@@ -104,7 +108,7 @@ void WritePackage(const ScannedTree& tree, const PackageTexts& texts, std::strin
                                        kPackageAlignment),
               '\0');
   AppendInt32(tail, static_cast<std::int32_t>(stub.size()));
-  CheckPackageSize(out.Size() + static_cast<std::int64_t>(tail.size()));
+  CheckPackageSize(out.Size() + static_cast<std::int64_t>(tail.size()), texts.sizeLimit);
   out.Write(tail);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "package/format.h"
 #include "package/package_writer.h"
 #include "packer/pack/folder_scan.h"
 #include "packer/files/temporary_output.h"
@@ -18,6 +19,8 @@ struct PackageTexts {
   std::string program = "nono";  // the format's word for "no program"
   std::string defaultFolder;     // as stored: "\name\" or empty
   bool wait = false;
+  // The largest package file the extractor is given (size_limits.h).
+  std::int64_t sizeLimit = kMaxExecutableSize;
 };
 
 // The catalogue records of the tree, in body order.
@@ -31,7 +34,7 @@ StoredHeader MakeHeader(const ScannedTree& tree, const PackageTexts& texts, std:
 // Writes the whole package to out, deflating on `threads` threads (0: one per core; the
 // bytes are the same for any number); onBodyBytes is told of every piece of input read.
 // Throws PackerError when an input file cannot be read or changed since it was
-// scanned, or when the package would reach 2 GiB.
+// scanned, or when the package would pass texts.sizeLimit.
 void WritePackage(const ScannedTree& tree, const PackageTexts& texts, std::string_view stub,
                   int level, unsigned threads, TemporaryOutput& out,
                   const std::function<void(std::int64_t)>& onBodyBytes = {});

@@ -11,18 +11,33 @@ namespace quillspan::packer {
 
 bool FitsInPackage(std::int64_t bytes) { return bytes >= 0 && bytes <= kMaxPackageSize; }
 
+std::uint8_t FormatVersionFor(std::int64_t totalOfBodies) {
+  return FitsInPackage(totalOfBodies) ? kVersionWithWait : kLargeVersion;
+}
+
 void CheckTotalOfBodies(std::int64_t total) {
-  if (!FitsInPackage(total)) {
+  if (total < 0 || total > kMaxLargeTotal) {
     throw InputError(
-        Format(Translate("the files add up to %s bytes; a package holds less than 2 GiB"), total));
+        Format(Translate("the files add up to %s bytes; a package holds less than 4 EiB"), total));
   }
 }
 
-void CheckPackageSize(std::int64_t size) {
-  if (!FitsInPackage(size)) {
-    throw InputError(
-        Format(Translate("the package would reach %s bytes; a package stays below 2 GiB"), size));
+void CheckPackageSize(std::int64_t size, std::int64_t limit) {
+  if (size >= 0 && size <= limit) return;
+  if (limit < kMaxExecutableSize) {
+    throw InputError(Format(
+        Translate("the package would reach %s bytes; the extractor given with --stub does not "
+                  "declare that it reads packages of 2 GiB or more, so it is given less"),
+        size));
   }
+  throw InputError(Format(
+      Translate("the package would reach %s bytes, more than the %s bytes one executable can "
+                "hold: Windows starts no program file of 4 GiB or more, and a signature needs "
+                "room behind the package; pack the content in several packages, each of a "
+                "part of the folder (--exclude)"),
+      size, limit));
 }
+
+void CheckPackageSize(std::int64_t size) { CheckPackageSize(size, kMaxExecutableSize); }
 
 }  // namespace quillspan::packer
