@@ -33,7 +33,7 @@ STUB32_BUDGET := 196608
 # (the README gives the sizes on each), so there the build warns and goes on.
 BUDGET_GCC := 12
 
-.PHONY: deps build package run test bench bench-quick fuzz fuzz-build screenshots clean
+.PHONY: deps build package run test test-large bench bench-quick fuzz fuzz-build screenshots clean
 
 deps:
 	@if [ "$$(id -u)" = 0 ]; then ./scripts/install-deps.sh; else echo "(not root: skipping package installation)"; fi
@@ -90,6 +90,12 @@ test: build fuzz-build package
 	QUILLSPAN_OWN_XVFB=1 ./scripts/with-xvfb.sh \
 	  ctest --test-dir $(BUILD)/win --output-on-failure -j $(JOBS)
 	for f in $(FUZZERS); do ./fuzz/run-fuzzer.sh $(BUILD)/fuzz/bin/$$f $(BUILD)/bin/quillspan 60 || exit 1; done
+
+# Packages of gigabytes, packed, verified and extracted natively and through both stubs
+# under Wine (tests/large/large_packages.sh): several minutes, and up to about 7 GB of disk
+# for one case at a time. Not part of `make test`; CI runs it after it.
+test-large: build
+	QUILLSPAN_OWN_XVFB=1 ./scripts/with-xvfb.sh ./tests/large/large_packages.sh . $(BUILD)
 
 # The package readers, src/pe/ and the .mo reader under libFuzzer with AddressSanitizer and
 # UBSan (clang's own tree). `make test` runs each for a minute; `make fuzz` for FUZZ_SECONDS

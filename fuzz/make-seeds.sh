@@ -61,6 +61,45 @@ open(sys.argv[1], "wb").write(image)
 PY
 }
 
+# The package IN stored again in format version 3, RequiredBytes and the sizes in 8 bytes
+# (the packer writes that version only for content of 2 GiB or more); with CLAIM, its first
+# file says it holds that many bytes, far more than the payload does.
+version_three() {
+  python3 - "$@" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+claim = int(sys.argv[3]) if len(sys.argv) > 3 else None
+at = struct.unpack("<i", data[-4:])[0]
+data_start = struct.unpack("<i", data[at:at + 4])[0]
+assert data[at + 4:at + 12] == b"\x07version" and data[at + 12] == 2
+required = struct.unpack("<i", data[at + 14:at + 18])[0]
+p = at + 18
+for _ in range(3):
+    p += 1 + data[p]
+texts = data[at + 18:p]
+records = b""
+while p < data_start:
+    tag = data[p]
+    p += 1
+    if tag == 0:
+        name = data[p:p + 1 + data[p]]
+        p += len(name)
+        size = struct.unpack("<i", data[p:p + 4])[0]
+        if claim is not None:
+            required, size, claim = required - size + claim, claim, None
+        records += b"\x00" + name + struct.pack("<q", size) + data[p + 4:p + 8]
+        p += 8
+    elif tag == 1:
+        records += b"\x01" + data[p:p + 1 + data[p]]
+        p += 1 + data[p]
+header = data[at + 4:at + 12] + b"\x03" + data[at + 13:at + 14] + struct.pack("<q", required) + texts
+payload = data[data_start:-4].rstrip(b"\0")
+package = data[:at] + struct.pack("<i", at + 4 + len(header) + len(records)) + header + records + payload
+package += b"\0" * ((8 - (len(package) + 4) % 8) % 8) + struct.pack("<i", at)
+open(sys.argv[2], "wb").write(package)
+PY
+}
+
 package_seeds() {
   printf 'MZ' > "$work/stub"
   head -c 62 /dev/zero >> "$work/stub"
@@ -71,6 +110,11 @@ package_seeds() {
   done
   "$quillspan" pack "$work/nested" -o "$seeds/nested-run.pkg" --title "Com programa" \
     --run setup.exe --wait --default-folder Destino --stub "$work/stub" >/dev/null
+
+  # usage: version_three IN OUT [CLAIM]
+  version_three "$seeds/nested-run.pkg" "$seeds/nested-run-v3.pkg"
+  version_three "$seeds/sizes.pkg" "$seeds/sizes-v3.pkg"
+  version_three "$seeds/sizes.pkg" "$seeds/sizes-v3-claims-5G.pkg" $((5 << 30))
 
   small_pe "$work/small.exe"
   "$quillspan" pack "$work/nested" -o "$seeds/behind-pe.exe" --title "Atrás de um PE" \
