@@ -82,7 +82,7 @@ TEST(Destination, FreeSpaceWarningAtOneByteShort) {
   const std::int64_t fiveGiB = std::int64_t(5) << 30;
   const struct {
     std::optional<std::int64_t> free;
-    std::int32_t required;
+    std::int64_t required;
     bool warned;
   } cases[] = {
       {39363421, 39363421, false},   // equal is enough
@@ -90,6 +90,11 @@ TEST(Destination, FreeSpaceWarningAtOneByteShort) {
       {fiveGiB, 0x7FFFFFFF, false},  // beyond 32 bits: no wrap-around
       {fiveGiB + 39363420, 39363421, false},
       {std::int64_t(1) << 32, 1, false},  // exactly 4 GiB: its low 32 bits are 0
+      // A package of version 3 needs more than 32 bits itself.
+      {std::int64_t(3) << 30, fiveGiB, true},
+      {fiveGiB, fiveGiB, false},
+      {fiveGiB - 1, fiveGiB, true},
+      {std::int64_t(1) << 32, (std::int64_t(1) << 32) + 1, true},
       {std::nullopt, 39363421, true},     // unknown
       {std::nullopt, 0, true},
       {0, 0, false},

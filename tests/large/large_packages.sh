@@ -3,7 +3,7 @@
 # makes its folder, packs it natively, verifies and extracts it natively byte for byte, runs
 # it under Wine through both stubs (tests/e2e/large_journeys_test.cpp drives the windows),
 # and deletes what it made before the next case begins, so the disk holds one case at a time
-# (at most about 7 GB).
+# (at most about 9 GB).
 #
 # usage: large_packages.sh SOURCE_ROOT BUILD_FOLDER   (under an X display: with-xvfb.sh)
 set -euo pipefail
@@ -122,9 +122,35 @@ else
   grep -q "several packages" "$work/refusal.txt" || fail "the refusal does not say what to do"
   [ -z "$(ls -A "$work/saida" 2>/dev/null)" ] || fail "the refused pack left $(ls -A "$work/saida")"
 fi
-rm -rf "$big" "$source" "$work/saida"
+rm -rf "$big" "$work/saida"
 
-# 3. 5 GiB that compresses into a few megabytes: sizes past 4 GiB in a package far below
+# 3. About 3 GiB, signed with osslsigncode: the certificate table follows the package, and
+#    every reader finds the trailer before it. The digest osslsigncode recomputes must match
+#    the signed one (the chain of a certificate made here is trusted by nobody).
+step "signed package of 3 GiB"
+random_file "$source/a/3.bin" $((700 * MiB + 3))
+required=$((required + 700 * MiB + 3))
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" \
+  -days 1 -subj "/CN=Quillspan test-large" 2>/dev/null
+"$packer" pack "$source" -o "$work/unsigned.exe" --title Assinado --arch x64 --level 1 \
+  --quiet ||
+  fail "pack the package to sign"
+if osslsigncode sign -certs "$work/cert.pem" -key "$work/key.pem" -in "$work/unsigned.exe" \
+  -out "$work/assinado.exe" >/dev/null; then
+  rm -f "$work/unsigned.exe"
+  echo "signed package: $(stat -c %s "$work/assinado.exe") bytes"
+  # verify fails on the untrusted chain itself; only the two digests are read.
+  digests=$( (osslsigncode verify -in "$work/assinado.exe" 2>&1 || true) |
+    grep -E '^(Current|Calculated) message digest' | awk '{print $NF}' | sort -u)
+  [ "$(wc -l <<<"$digests")" = 1 ] && [ -n "$digests" ] || fail "the signature's digest does not match the file"
+  check_natively "$work/assinado.exe" "$source" "$required"
+  through_stub "$work/assinado.exe" "$source" "$required" Assinado x64
+else
+  fail "osslsigncode could not sign a package of $(stat -c %s "$work/unsigned.exe") bytes"
+fi
+rm -rf "$source" "$work/unsigned.exe" "$work/assinado.exe"
+
+# 4. 5 GiB that compresses into a few megabytes: sizes past 4 GiB in a package far below
 #    2 GiB. Sparse files: zeros, with a few bytes of their own at far places.
 step "compressible content"
 source=$work/compressivel

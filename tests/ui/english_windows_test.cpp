@@ -246,8 +246,9 @@ TEST_F(EnglishWindows, TheProgressWindowSaysItInEnglishAndFits) {
     EXPECT_EQ(TextOf(progress.Control(ProgressWindow::kFileCaption)), L"Current file:");
     EXPECT_EQ(TextOf(progress.Control(ProgressWindow::kFolderCaption)), L"Folder:");
     EXPECT_EQ(TextOf(progress.Control(ProgressWindow::kCancelButton)), L"&Cancel");
-    // The largest counts there are, and the caption the run gives.
-    progress.TotalBytes = progress.DoneBytes = 2147483647;
+    // Counts of a terabyte, far past the largest products shipped today, and the caption
+    // the run gives.
+    progress.TotalBytes = progress.DoneBytes = 999999999999LL;
     progress.FileLine = L"a.txt";
     progress.FolderLine = L"C:\\";
     progress.RefreshStatus();

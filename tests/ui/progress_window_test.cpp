@@ -114,10 +114,16 @@ TEST_F(ProgressWindowTest, NamesWithAmpersandsAreShownAsTheyAre) {
 
 TEST(ProgressBar, PercentRoundsHalvesToEvenAndStaysInRange) {
   const struct {
-    std::int32_t done, total;
+    std::int64_t done, total;
     int position;
   } cases[] = {{1, 8, 12}, {3, 8, 38}, {0, 8, 0},   {8, 8, 100}, {9, 8, 100},
-               {-5, 8, 0}, {5, 0, -1}, {5, -3, -1}, {1, 3, 33}};
+               {-5, 8, 0}, {5, 0, -1}, {5, -3, -1}, {1, 3, 33},
+               // Counts of a package past 2 and 4 GiB, as the run gives them.
+               {std::int64_t(1) << 31, std::int64_t(1) << 32, 50},
+               {std::int64_t(5) << 30, std::int64_t(5) << 30, 100},
+               {(std::int64_t(5) << 30) - 1, std::int64_t(5) << 30, 100},
+               {std::int64_t(1) << 32, std::int64_t(5) << 30, 80},
+               {1, std::int64_t(1) << 40, 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(ProgressWindow::BarPosition(c.done, c.total), c.position) << c.done << "/" << c.total;
   }
