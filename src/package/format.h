@@ -21,8 +21,9 @@
 //   end              a signature's certificate table, or the end of the file
 //                    (signed_image.h)
 //
-// Integers are little-endian and signed, 32-bit (i32) or 64-bit (i64); str is a length byte (0-255)
-// followed by that many bytes of ANSI text, no terminator. Ages are MS-DOS local times.
+// Integers are little-endian and signed, 32-bit (i32) or 64-bit (i64); str is a length byte
+// (0-255) followed by that many bytes of ANSI text, no terminator. Ages are MS-DOS local
+// times.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

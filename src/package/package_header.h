@@ -19,7 +19,7 @@ struct PackageHeader {
   PathString ExePath;               // the package file; set by the caller
   std::int32_t DataStart = 0;       // where the payload begins and the catalogue ends
   std::uint8_t FormatVersion = 0;   // 0 when the header has no tag
-  std::uint8_t WaitForProgram = 0;  // only version 2 carries it
+  std::uint8_t WaitForProgram = 0;  // only versions 2 and 3 carry it
   std::int64_t RequiredBytes = 0;   // sum of all body sizes; 32-bit but in version 3
   std::string LaunchName;           // relative to the destination root; empty: none
   std::string DefaultFolder;        // the stored text less its first character

@@ -14,7 +14,7 @@ struct StoredHeader {
   bool Tagged = true;                            // write the tag and the version byte
   std::string TagText = std::string("version");  // 7 characters; tests vary the case
   std::uint8_t FormatVersion = 2;
-  std::uint8_t WaitForProgram = 0;  // written only for version 2
+  std::uint8_t WaitForProgram = 0;  // written only for versions 2 and 3
   std::int64_t RequiredBytes = 0;  // 32-bit but in version 3
   std::string Program = std::string("nono");  // "nono": no program
   std::string DefaultFolder;                  // stored as is; the reader drops its first character

@@ -10,12 +10,11 @@
 //   QUILLSPAN_LARGE_ROOM         that drive's free bytes
 //   QUILLSPAN_LARGE_LAST_FILE    the name of the last file, as the prompt shows it
 // The files are compared with their sources by the script, natively: faster than here.
-#include "journey_support.h"
-
 #include <commctrl.h>
 
 #include <cstdlib>
 
+#include "journey_support.h"
 #include "ui/overwrite_prompt.h"
 #include "ui/progress_window.h"
 #include "win/locale_format.h"
@@ -63,9 +62,9 @@ TEST_F(LargeJourney, ExtractsWithSixtyFourBitFiguresAndProgress) {
 
   StubRun run(package);
   ASSERT_TRUE(run.Main());
-  EXPECT_EQ(TextOf(Control(run, MainWindow::kRequiredSpaceLabel)),
-            Utf8("Espaço mínimo requerido: ") + win::FormatNumber(required / 1048576.0, 1) +
-                L" MB");
+  EXPECT_EQ(
+      TextOf(Control(run, MainWindow::kRequiredSpaceLabel)),
+      Utf8("Espaço mínimo requerido: ") + win::FormatNumber(required / 1048576.0, 1) + L" MB");
 
   // The check against the drive, in 64 bits on both sides: a drive with more than 2 GiB
   // free but less than the package warns with the whole figure; one with enough does not.
@@ -93,7 +92,8 @@ TEST_F(LargeJourney, ExtractsWithSixtyFourBitFiguresAndProgress) {
         if ((prompt = run.FindWindowOfClass(L"TfmToAll"))) return true;
         HWND progress = run.FindWindowOfClass(L"TfmZStatus");
         if (!progress) return false;
-        const auto [done, total] = Counts(StoredTextOf(GetDlgItem(progress, ProgressWindow::kCountsLine)));
+        const auto [done, total] =
+            Counts(StoredTextOf(GetDlgItem(progress, ProgressWindow::kCountsLine)));
         if (total < 0) return false;
         EXPECT_EQ(total, required);
         EXPECT_GE(done, lastDone);
@@ -105,12 +105,14 @@ TEST_F(LargeJourney, ExtractsWithSixtyFourBitFiguresAndProgress) {
   EXPECT_TRUE(pastTwoGigabytes) << "last count seen: " << lastDone;
 
   // The last file is empty and already there: its prompt comes with every byte counted.
-  EXPECT_EQ(TextOf(GetDlgItem(prompt, OverwritePrompt::kNewFileLine)).rfind(lastFile + L"  ", 0), 0u);
+  EXPECT_EQ(TextOf(GetDlgItem(prompt, OverwritePrompt::kNewFileLine)).rfind(lastFile + L"  ", 0),
+            0u);
   HWND progress = run.FindWindowOfClass(L"TfmZStatus");
   ASSERT_TRUE(progress);
   EXPECT_EQ(TextOf(GetDlgItem(progress, ProgressWindow::kCountsLine)),
             Bytes(required) + L" bytes processados de " + Bytes(required) + L" bytes a processar");
-  EXPECT_EQ(SendMessageW(GetDlgItem(progress, ProgressWindow::kProgressBar), PBM_GETPOS, 0, 0), 100);
+  EXPECT_EQ(SendMessageW(GetDlgItem(progress, ProgressWindow::kProgressBar), PBM_GETPOS, 0, 0),
+            100);
   SendMessageW(GetDlgItem(prompt, OverwritePrompt::kChoiceList), CB_SETCURSEL, 0, 0);
   Click(prompt, OverwritePrompt::kConfirmButton);
 

@@ -40,8 +40,7 @@ TEST(FormatVersion3, WritesTheDocumentedExample) {
                                 EncodeFolderRecord("dados") +
                                 EncodeFileRecord("a.txt", 3, kAge, kLargeVersion);
   const std::string stub("MZ\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16);
-  const std::string package =
-      AssemblePackage(stub, header, catalogue, Compress("Leia-me\r\nok\n"));
+  const std::string package = AssemblePackage(stub, header, catalogue, Compress("Leia-me\r\nok\n"));
   EXPECT_EQ(Hex(package.substr(0, sizeof kExampleHex / 2)), kExampleHex);
 
   MemorySource source(package);

@@ -54,7 +54,8 @@ std::uint8_t HighestFormatRead(std::string_view stub) {
   return kVersionWithWait;
 }
 
-void CheckStubReads(std::string_view stub, std::uint8_t formatVersion, const std::string& stubName) {
+void CheckStubReads(std::string_view stub, std::uint8_t formatVersion,
+                    const std::string& stubName) {
   if (formatVersion <= kVersionWithWait || HighestFormatRead(stub) >= formatVersion) return;
   throw InputError(Format(
       Translate("the extractor \"%s\" does not declare that it reads packages of format version "
