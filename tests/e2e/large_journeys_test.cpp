@@ -10,6 +10,8 @@
 //   QUILLSPAN_LARGE_ROOM         that drive's free bytes
 //   QUILLSPAN_LARGE_LAST_FILE    the name of the last file, as the prompt shows it
 // The files are compared with their sources by the script, natively: faster than here.
+#include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <cstdlib>
@@ -83,25 +85,27 @@ TEST_F(LargeJourney, ExtractsWithSixtyFourBitFiguresAndProgress) {
   ExtractTo(run, destination);
   ASSERT_TRUE(run.Expect(5, destination, IDYES));
 
-  // On the way the counts pass 2 GiB and only grow; the total is the whole figure.
+  // On the way the counts pass 2 GiB and only grow; the total is the whole figure. The
+  // first line that breaks a rule is kept, for one failure rather than one a poll.
   std::int64_t lastDone = 0;
   bool pastTwoGigabytes = false;
+  std::wstring firstWrongLine;
   HWND prompt = nullptr;
   ASSERT_TRUE(WaitUntil(
       [&] {
         if ((prompt = run.FindWindowOfClass(L"TfmToAll"))) return true;
         HWND progress = run.FindWindowOfClass(L"TfmZStatus");
         if (!progress) return false;
-        const auto [done, total] =
-            Counts(StoredTextOf(GetDlgItem(progress, ProgressWindow::kCountsLine)));
+        const std::wstring line = StoredTextOf(GetDlgItem(progress, ProgressWindow::kCountsLine));
+        const auto [done, total] = Counts(line);
         if (total < 0) return false;
-        EXPECT_EQ(total, required);
-        EXPECT_GE(done, lastDone);
+        if ((total != required || done < lastDone) && firstWrongLine.empty()) firstWrongLine = line;
         lastDone = done;
         pastTwoGigabytes = pastTwoGigabytes || done > 0x7FFFFFFFLL;
         return false;
       },
       kLargePatience));
+  EXPECT_EQ(firstWrongLine, L"") << "after a count of " << lastDone;
   EXPECT_TRUE(pastTwoGigabytes) << "last count seen: " << lastDone;
 
   // The last file is empty and already there: its prompt comes with every byte counted.
