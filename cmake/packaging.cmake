@@ -72,7 +72,8 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # dpkg-shlibdeps reads the libraries the packer links (libc6, libstdc++6, libgcc-s1,
-  # zlib1g, and libisal2 when the build found ISA-L), so the list follows the build.
+  # zlib1g, libssl3 for libcrypto's SHA-256, and libisal2 when the build found ISA-L), so
+  # the list follows the build.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 

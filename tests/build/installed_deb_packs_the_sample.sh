@@ -47,6 +47,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 ldd "$quillspan" | grep -q 'not found' && fail "a library is missing: $(ldd "$quillspan")"
 needed=(libc6 libstdc++6 libgcc-s1 zlib1g)
 ldd "$quillspan" | grep -q 'libisal\.so' && needed+=(libisal2)
+# SHA-256 comes from OpenSSL's libcrypto, whose package is libssl3 on Debian 12 and
+# libssl3t64 on 13: ask dpkg which one holds it (by the /usr path, after the /usr merge).
+crypto=$(ldd "$quillspan" | sed -n 's/.*libcrypto\.so[^ ]* => \([^ ]*\).*/\1/p')
+[ -n "$crypto" ] || fail "the packer does not load libcrypto, which its SHA-256 comes from"
+crypto_package=$(dpkg -S "/usr/lib/${crypto#*/lib/}" 2>/dev/null || dpkg -S "$crypto")
+needed+=("${crypto_package%%:*}")
 depends=" $(field Depends | sed 's/([^)]*)//g; s/[,|]/ /g') "
 for package in "${needed[@]}"; do
   [[ $depends == *" $package "* ]] || fail "Depends ($(field Depends)) lacks $package"
