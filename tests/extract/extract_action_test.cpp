@@ -685,6 +685,39 @@ TEST_F(ExtractActionTest, ErrorInTheLaunchStepIsCaughtAsMessage14) {
   EXPECT_EQ(screen.log.back(), "cursor default");
 }
 
+// Version 3 holds its sizes in 64 bits; the run reads it as it reads version 2, and a
+// record claiming more than 4 GiB ends in the payload's end, undone like any damage.
+TEST_F(ExtractActionTest, VersionThreeIsExtractedLikeVersionTwo) {
+  TestPackage package;
+  package.header.FormatVersion = 3;
+  package.header.WaitForProgram = 1;
+  package.File("a.txt", "um").Folder("sub").File("b.bin", test::NoiseBytes(70000, 3));
+  Use(package);
+  EXPECT_EQ(header.FormatVersion, 3);
+  EXPECT_EQ(header.WaitForProgram, 1);
+  Extract();
+  EXPECT_EQ(screen.messages,
+            (std::vector<ShownMessage>{{12, Destination()}, {33, L"Pacote de Teste"}}));
+  EXPECT_EQ(test::ReadFileBytes(Dest(L"a.txt")), "um");
+  EXPECT_EQ(test::ReadFileBytes(Dest(L"sub\\b.bin")), test::NoiseBytes(70000, 3));
+  EXPECT_EQ(screen.progressTotal, 70002);
+}
+
+TEST_F(ExtractActionTest, VersionThreeSizePastFourGigabytesMeetsThePayloadsEnd) {
+  TestPackage package;
+  package.header.FormatVersion = 3;
+  package.File("a.txt", "um").Record("grande.bin", (std::int64_t(1) << 32) + 5).Body("pouco");
+  Use(package);
+  Extract();
+  EXPECT_EQ(state.catalogue.Files[0][1].Size, (std::int64_t(1) << 32) + 5);
+  // Read as 32 bits the record would say 5 bytes, which the payload holds. Message 15 for the file, 14 for the run, and the run undone: nothing stays.
+  ASSERT_GE(screen.messages.size(), 3u);
+  EXPECT_EQ(screen.messages[1], (ShownMessage{15, Dest(L"grande.bin")}));
+  EXPECT_EQ(screen.messages[2].number, 14);
+  EXPECT_FALSE(test::Exists(Dest(L"a.txt")));
+  EXPECT_FALSE(test::Exists(Dest(L"grande.bin")));
+}
+
 TEST(PackageReading, HeaderIsReadFromThePathGivenOrReportedAsMessage6) {
   TestFolder base;
   TestPackage package;

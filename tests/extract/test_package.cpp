@@ -18,13 +18,14 @@ TestPackage& TestPackage::Folder(std::string_view path) {
 }
 
 TestPackage& TestPackage::File(std::string_view name, std::string_view body, std::int32_t age) {
-  catalogue_ += EncodeFileRecord(name, static_cast<std::int32_t>(body.size()), age);
+  catalogue_ += EncodeFileRecord(name, static_cast<std::int64_t>(body.size()), age,
+                                 header.FormatVersion);
   bodies_ += body;
   return *this;
 }
 
-TestPackage& TestPackage::Record(std::string_view name, std::int32_t size, std::int32_t age) {
-  catalogue_ += EncodeFileRecord(name, size, age);
+TestPackage& TestPackage::Record(std::string_view name, std::int64_t size, std::int32_t age) {
+  catalogue_ += EncodeFileRecord(name, size, age, header.FormatVersion);
   return *this;
 }
 
@@ -40,7 +41,7 @@ TestPackage& TestPackage::RawCatalogue(std::string_view bytes) {
 
 std::string TestPackage::Bytes() const {
   StoredHeader stored = header;
-  stored.RequiredBytes = static_cast<std::int32_t>(bodies_.size());
+  stored.RequiredBytes = static_cast<std::int64_t>(bodies_.size());
   std::string payload = Compress(bodies_, level);
   if (breakSecondBlock) payload = BreakSecondStoredBlock(payload);
   if (corruptAt && *corruptAt < payload.size()) payload[*corruptAt] ^= 0x55;

@@ -17,7 +17,7 @@ inline constexpr std::int32_t kAge = 0x586568E4;
 class TestPackage {
  public:
   TestPackage();
-  StoredHeader header;                      // RequiredBytes is filled from the bodies
+  StoredHeader header;  // RequiredBytes is filled from the bodies; set FormatVersion first
   std::optional<std::int32_t> dataStart;    // replaces the DataStart the writer works out
   std::optional<std::size_t> corruptAt;     // flips one byte of the compressed payload
   std::optional<std::size_t> payloadCutTo;  // keeps only this many compressed bytes
@@ -27,7 +27,7 @@ class TestPackage {
   TestPackage& Folder(std::string_view path);
   TestPackage& File(std::string_view name, std::string_view body, std::int32_t age = kAge);
   // A file record whose size is not that of the body that follows (or of none).
-  TestPackage& Record(std::string_view name, std::int32_t size, std::int32_t age = kAge);
+  TestPackage& Record(std::string_view name, std::int64_t size, std::int32_t age = kAge);
   TestPackage& Body(std::string_view body);
   TestPackage& RawCatalogue(std::string_view bytes);
 

@@ -51,13 +51,13 @@ if [ "$(id -u)" = 0 ] && [ -d "$prefix/dosdevices" ] && [ ! -e "$roomy_link" ]; 
 fi
 [ -n "$room" ] || echo "note: no 3 GiB drive T: (needs root to mount): the free-space check is not run"
 
-# check_natively PACKAGE SOURCE REQUIRED: list says version 3 and the whole figure, verify
+# check_natively PACKAGE SOURCE REQUIRED [VERSION]: list says version 3 and the whole figure, verify
 # passes, and extract gives the source back byte for byte.
 check_natively() {
-  local package=$1 source=$2 required=$3
+  local package=$1 source=$2 required=$3 version=${4:-3}
   local listed
   listed=$("$packer" list "$package" --json) || { fail "list $package"; return; }
-  grep -q '"formatVersion": 3' <<<"$listed" || fail "$package is not of version 3"
+  grep -q "\"formatVersion\": $version" <<<"$listed" || fail "$package is not of version $version"
   grep -q "\"requiredBytes\": $required" <<<"$listed" || fail "$package does not need $required bytes"
   "$packer" verify "$package" --quiet || fail "verify $package"
   "$packer" extract "$package" "$work/native" --quiet || fail "extract $package"
@@ -123,6 +123,17 @@ else
   [ -z "$(ls -A "$work/saida" 2>/dev/null)" ] || fail "the refused pack left $(ls -A "$work/saida")"
 fi
 rm -rf "$big" "$work/saida"
+
+# The largest content of version 2, 2 GiB less a byte, makes a package file past 2 GiB:
+# still version 2, as before version 3 existed, and read in 64 bits.
+step "the largest content of version 2"
+edge=$work/borda
+mkdir -p "$edge"
+head -c $((2 * GiB - 1)) "$source/a/1.bin" > "$edge/1.bin"
+"$packer" pack "$edge" -o "$work/borda.exe" --title Borda --level 1 --quiet || fail "pack the edge"
+[ "$(stat -c %s "$work/borda.exe")" -gt $((2 * GiB)) ] || fail "the edge's package is below 2 GiB"
+check_natively "$work/borda.exe" "$edge" $((2 * GiB - 1)) 2
+rm -rf "$edge" "$work/borda.exe"
 
 # 3. About 3 GiB, signed with osslsigncode: the certificate table follows the package, and
 #    every reader finds the trailer before it. The digest osslsigncode recomputes must match
