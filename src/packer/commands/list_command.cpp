@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 
 #include "package/dos_time.h"
 #include "package/format.h"
@@ -89,7 +90,8 @@ int RunList(const ListOptions& o) {
       folderText = ShownFolder(codePage, record.text);
       std::printf("%12s  %-19s  %s\n", Translate("<folder>"), "", folderText.c_str());
     } else {
-      std::printf("%12ld  %-19s  %s%s\n", static_cast<long>(record.size),
+      // As text: long is 32 bits on Windows, and sizes of version 3 are not.
+      std::printf("%12s  %-19s  %s%s\n", std::to_string(record.size).c_str(),
                   DateForPeople(record.age).c_str(), folderText.c_str(),
                   Shown(codePage, record.text).c_str());
     }
