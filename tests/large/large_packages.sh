@@ -11,6 +11,7 @@ root=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 packer=$build/native/bin/quillspan
 journeys=$build/win/tests/large_journeys.exe
+windows_packer=$build/win/bin/quillspan.exe
 wine_run=$root/cmake/wine-run.sh
 prefix=$build/win/wineprefix
 work=$(mktemp -d "${QUILLSPAN_LARGE_TMP:-${TMPDIR:-/tmp}}/quillspan-large-XXXXXX")
@@ -91,7 +92,12 @@ pack_and_run() {
     "$packer" pack "$source" -o "$package" --title "$title" --arch "$arch" --level "$level" \
       --quiet || { fail "pack $title $arch"; continue; }
     echo "package: $(stat -c %s "$package") bytes"
-    [ "$arch" = x64 ] && check_natively "$package" "$source" "$required"
+    if [ "$arch" = x64 ]; then
+      check_natively "$package" "$source" "$required"
+      # The Windows build of the packer reads it too (its long is 32 bits, its offsets not).
+      "$wine_run" "$windows_packer" verify "$(winpath "$package")" --quiet ||
+        fail "the Windows packer's verify of $package"
+    fi
     through_stub "$package" "$source" "$required" "$title" "$arch"
     rm -f "$package"
   done
