@@ -24,6 +24,19 @@ bool RunWrites::KeepAside(KeptFile kept) {
   return true;
 }
 
+std::optional<std::size_t> RunWrites::PlaceWrittenAs(const win::FileIdentity& identity) const {
+  if (!identity.Known()) return std::nullopt;
+  for (const WrittenFile& file : identities_) {
+    if (file.identity == identity) return file.place;
+  }
+  return std::nullopt;
+}
+
+void RunWrites::FileGone(std::size_t place) {
+  if (place < files_.size()) files_[place] = 0;
+  std::erase_if(identities_, [place](const WrittenFile& file) { return file.place == place; });
+}
+
 std::optional<std::wstring> SetAside(const std::wstring& target, std::uint32_t attributes) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::wstring kept = NameBeside(target, attempt, L".old");

@@ -539,6 +539,50 @@ TEST_F(ExtractActionTest, AKeptFileThatCannotGoBackIsNamedInTheSummary) {
   EXPECT_EQ(test::ReadFileBytes(lines[2].substr(4)), "the user's settings");
 }
 
+// A name given twice is the run's own file the second time: replacing it keeps nothing
+// aside, and an undo leaves neither copy, whatever their times, while a file the user had
+// there comes back as it was.
+TEST_F(ExtractActionTest, AFileTheRunWroteTwiceIsUndoneAsTheRunsOwn) {
+  const std::size_t payloadSize = Compress("umdoisz").size();
+  const struct {
+    const char* name;
+    std::int32_t secondAge;
+    bool userHadIt;  // d\a.txt was there before the run
+  } cases[] = {
+      {"in a folder the run made", kAge, false},
+      {"with another time", 0x279FBF7D, false},
+      {"over the user's file", kAge, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestFolder world;
+    const std::wstring dest = world / L"destino";
+    test::MakeFolder(dest);
+    if (c.userHadIt) {
+      test::MakeFolder(dest + L"\\d");
+      test::WriteFileBytes(dest + L"\\d\\a.txt", "the user's a");
+    }
+    TestPackage package;
+    package.Folder("d").File("a.txt", "um").File("a.txt", "dois", c.secondAge).File("z.txt", "z");
+    package.corruptAt = payloadSize - 2;
+    ScriptedScreen screen;
+    screen.destinationText = dest;
+    screen.overwriteChoices = {kChoiceYes, kChoiceYes};
+    RunState state;
+    ExtractAction(screen, package.WriteTo(world / L"p.exe"), state, {});
+
+    EXPECT_EQ(screen.prompts.size(), c.userHadIt ? 2u : 1u);
+    EXPECT_EQ(screen.MessageNumbers(), (std::vector<int>{5, 14}));
+    EXPECT_TRUE(screen.summaries.empty());
+    if (c.userHadIt) {
+      EXPECT_EQ(test::FolderNames(dest + L"\\d"), std::vector<std::wstring>{L"a.txt"});
+      EXPECT_EQ(test::ReadFileBytes(dest + L"\\d\\a.txt"), "the user's a");
+    } else {
+      EXPECT_TRUE(test::FolderNames(dest).empty());
+    }
+  }
+}
+
 // The destination's levels are made and undone by the path the system reads: a typed
 // ".." makes no level of its own, and the user's folder it passes through stays.
 TEST_F(ExtractActionTest, ADestinationTypedWithDotDotUndoesOnlyItsOwnLevels) {

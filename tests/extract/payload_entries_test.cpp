@@ -44,6 +44,7 @@ class PayloadFixture {
   const RunPayload& Next(const CatalogueEntry& file) {
     catalogue_.Files[0].AddEntry(file.Name, file.Size, file.DosTime);
     EXPECT_TRUE(walk_.NextFile());
+    payload_.place = catalogue_.Files[0].Count() - 1;
     return payload_;
   }
   ScriptedScreen screen;
