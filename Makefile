@@ -21,14 +21,14 @@ JOBS ?= $(shell nproc)
 # (src/stub/lean_runtime.cpp, lean_zlib.cpp). Its texts are kept in UTF-8, each message in
 # one string a language (ui/message_catalogue.cpp); its resources take 3 KB. Debian's static
 # zlib brings 2.7 KB of inflate functions the stub never calls: its inflate.o is one section.
-# Then 1,024 bytes more for undoing by the files' identities and keeping a replaced file
-# where the user sees it.
-STUB_BUDGET := 164864
+# Then 2,048 bytes more for undoing by the files' identities and naming the user's files that
+# could not be put back under a heading of their own (measured with GCC 12).
+STUB_BUDGET := 165888
 # The x86 stub, with 8 KB of room: larger than the x64 one, because its DWARF-2 unwinder and
 # unwind tables (.eh_frame) are in the image, where x64 has the system's unwinder and the
 # smaller .pdata and .xdata.
-# Then 512 bytes more, for the same two changes as the x64 one.
-STUB32_BUDGET := 197120
+# Then 1,024 bytes more, for the same changes as the x64 one.
+STUB32_BUDGET := 197632
 # The budgets hold for the toolchain they were measured on, Debian 12's MinGW-w64 (GCC 12):
 # there a stub past its budget fails the build. Another GCC brings other libraries and code
 # (the README gives the sizes on each), so there the build warns and goes on.

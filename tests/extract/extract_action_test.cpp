@@ -512,7 +512,8 @@ TEST_F(ExtractActionTest, AnUndoPutsBackWhatTheRunReplaced) {
 }
 
 // A kept file that cannot go back, because the run's file in its place cannot be deleted,
-// is named in the summary where it waits, whole.
+// is named in the summary where it waits, whole, under a heading of its own with the name to
+// give it back; only the run's file is listed as one that could not be deleted.
 TEST_F(ExtractActionTest, AKeptFileThatCannotGoBackIsNamedInTheSummary) {
   test::MakeFolder(Destination());
   test::WriteFileBytes(Dest(L"config.ini"), "the user's settings");
@@ -533,10 +534,13 @@ TEST_F(ExtractActionTest, AKeptFileThatCannotGoBackIsNamedInTheSummary) {
   ASSERT_TRUE(holder);
   ASSERT_EQ(screen.summaries.size(), 1u);
   const std::vector<std::wstring>& lines = screen.summaries[0];
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1], L"    " + Dest(L"config.ini"));
-  ASSERT_TRUE(lines[2].starts_with(L"    " + Destination() + L"\\~quillspan-"));
-  EXPECT_EQ(test::ReadFileBytes(lines[2].substr(4)), "the user's settings");
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], L"Arquivos seus que n\u00e3o puderam ser restaurados:");
+  ASSERT_TRUE(lines[1].starts_with(L"    " + Destination() + L"\\"));
+  EXPECT_EQ(test::ReadFileBytes(lines[1].substr(4)), "the user's settings");
+  EXPECT_EQ(lines[2], L"        renomeie-o para config.ini");
+  EXPECT_EQ(lines[3], L"Arquivos que n\u00e3o puderam ser apagados:");
+  EXPECT_EQ(lines[4], L"    " + Dest(L"config.ini"));
 }
 
 // A name given twice is the run's own file the second time: replacing it keeps nothing
