@@ -21,9 +21,10 @@ JOBS ?= $(shell nproc)
 # (src/stub/lean_runtime.cpp, lean_zlib.cpp). Its texts are kept in UTF-8, each message in
 # one string a language (ui/message_catalogue.cpp); its resources take 3 KB. Debian's static
 # zlib brings 2.7 KB of inflate functions the stub never calls: its inflate.o is one section.
-# Then 2,048 bytes more for undoing by the files' identities and naming the user's files that
-# could not be put back under a heading of their own (measured with GCC 12).
-STUB_BUDGET := 165888
+# Then 2,560 bytes more for undoing by the files' identities, naming the user's files that
+# could not be put back under a heading of their own, and reading a typed destination as
+# Windows does (measured with GCC 12).
+STUB_BUDGET := 166400
 # The x86 stub, with 8 KB of room: larger than the x64 one, because its DWARF-2 unwinder and
 # unwind tables (.eh_frame) are in the image, where x64 has the system's unwinder and the
 # smaller .pdata and .xdata.

@@ -7,6 +7,7 @@
 
 #include "extract/overwrite_policy.h"
 #include "extract/package_reading.h"
+#include "extract/removal.h"
 #include "extract/run_state.h"
 #include "folder_link.h"
 #include "scripted_screen.h"
@@ -610,6 +611,40 @@ TEST_F(ExtractActionTest, ADestinationTypedWithDotDotUndoesOnlyItsOwnLevels) {
 // A catalogue folder that is a link is not written through, whether it was one before the
 // run (message 13, before any body) or became one while the run went on (message 15 for
 // each of its files, and no success). Nothing arrives where the link points.
+// Windows drops the spaces and dots that end a level of a path: the levels are made,
+// counted, written into and removed by the names it gives them.
+TEST_F(ExtractActionTest, ATypedDestinationIsReadAsWindowsReadsIt) {
+  test::MakeFolder(base / L"a");
+  const struct {
+    const wchar_t* typed;
+    std::vector<std::wstring> levels;  // made, outermost first; the last is the root
+  } cases[] = {
+      {L"n7.\\n8 ", {L"n7", L"n7\\n8"}},
+      {L"m7 . \\m8. .", {L"m7", L"m7\\m8"}},
+      {L"a.\\b ", {L"a\\b"}},
+  };
+  TestPackage package;
+  package.File("a.txt", "a");
+  Use(package);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(win::WideToUtf8(c.typed));
+    screen = ScriptedScreen();
+    screen.destinationText = base / c.typed;
+    Extract();
+    std::vector<std::wstring> levels;
+    for (const std::wstring& level : c.levels) levels.push_back(base / level);
+    EXPECT_EQ(screen.messages, (std::vector<ShownMessage>{{12, base / c.typed},
+                                                           {33, L"Pacote de Teste"}}));
+    EXPECT_EQ(state.DestinationRoot, levels.back());
+    EXPECT_EQ(state.CreatedLevels, levels);
+    EXPECT_EQ(test::FolderNames(levels.back()), std::vector<std::wstring>{L"a.txt"});
+    EXPECT_EQ(test::ReadFileBytes(levels.back() + L"\\a.txt"), "a");
+    EXPECT_TRUE(UndoExtraction(screen, state).empty());
+    EXPECT_FALSE(test::Exists(levels.front()));
+  }
+  EXPECT_EQ(test::FolderNames(base.Path()), (std::vector<std::wstring>{L"a", L"pacote.exe"}));
+}
+
 TEST_F(ExtractActionTest, LinksInTheDestinationAreNotFollowed) {
   test::MakeFolder(base / L"elsewhere");
   test::MakeFolder(Destination());
