@@ -28,8 +28,8 @@ STUB_BUDGET := 166400
 # The x86 stub, with 8 KB of room: larger than the x64 one, because its DWARF-2 unwinder and
 # unwind tables (.eh_frame) are in the image, where x64 has the system's unwinder and the
 # smaller .pdata and .xdata.
-# Then 1,024 bytes more, for the same changes as the x64 one.
-STUB32_BUDGET := 197632
+# Then 1,536 bytes more, for the same changes as the x64 one and a kept file's own name.
+STUB32_BUDGET := 198144
 # The budgets hold for the toolchain they were measured on, Debian 12's MinGW-w64 (GCC 12):
 # there a stub past its budget fails the build. Another GCC brings other libraries and code
 # (the README gives the sizes on each), so there the build warns and goes on.

@@ -146,8 +146,8 @@ void TakeThePlace(const RunPayload& payload, const std::wstring& bodyPath,
   if (!kept) throw win::Win32Error("MoveFileExW", GetLastError());
   if (!win::RenameEntry(bodyPath, target)) {
     const DWORD code = GetLastError();
-    // It left that name a moment ago; should it not go back, it waits, hidden but whole,
-    // where it was kept.
+    // It left that name a moment ago; should it not go back, it waits, whole, where it was
+    // kept.
     PutBack({target, *kept, oldAttributes});
     throw win::Win32Error("MoveFileExW", code);
   }

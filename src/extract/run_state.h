@@ -21,8 +21,8 @@ namespace quillspan {
 // twice replaces again is still the run's, and goes rather than being kept for the user.
 //
 // A file that was there before and that the run replaced is not deleted: it is kept aside,
-// renamed to a hidden name of ours in its folder, until the run has succeeded (and the kept
-// file goes) or has been undone (and it comes back).
+// renamed beside its target to a name that says what it is, until the run has succeeded
+// (and the kept file goes) or has been undone (and it comes back).
 struct KeptFile {
   std::wstring target;       // its own name, which the run's file took
   std::wstring keptPath;     // where it waits meanwhile

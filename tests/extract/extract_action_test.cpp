@@ -537,8 +537,8 @@ TEST_F(ExtractActionTest, AKeptFileThatCannotGoBackIsNamedInTheSummary) {
   const std::vector<std::wstring>& lines = screen.summaries[0];
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], L"Arquivos seus que n\u00e3o puderam ser restaurados:");
-  ASSERT_TRUE(lines[1].starts_with(L"    " + Destination() + L"\\"));
-  EXPECT_EQ(test::ReadFileBytes(lines[1].substr(4)), "the user's settings");
+  EXPECT_EQ(lines[1], L"    " + Dest(L"config.ini.quillspan-original"));
+  EXPECT_EQ(test::ReadFileBytes(Dest(L"config.ini.quillspan-original")), "the user's settings");
   EXPECT_EQ(lines[2], L"        renomeie-o para config.ini");
   EXPECT_EQ(lines[3], L"Arquivos que n\u00e3o puderam ser apagados:");
   EXPECT_EQ(lines[4], L"    " + Dest(L"config.ini"));
