@@ -14,6 +14,25 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
+// The name a kept file waits under: its own with ".quillspan-original" behind it, beside
+// it in a listing, and saying what it is to whoever finds it after a run that was killed
+// ("original" in both languages). Later attempts count on from 2; a name with no room left
+// for it takes a short name of ours.
+std::wstring KeptName(const std::wstring& target, unsigned attempt) {
+  constexpr std::size_t kLongestName = 255, kLongestSuffix = 24;
+  if (target.size() - (target.rfind(L'\\') + 1) + kLongestSuffix > kLongestName) {
+    return NameBeside(target, attempt, L".old");
+  }
+  std::wstring kept = target + L".quillspan-original";
+  if (attempt > 0) {
+    wchar_t digits[12];
+    wchar_t* first = digits + 12;
+    for (unsigned n = attempt + 1; n > 0; n /= 10) *--first = static_cast<wchar_t>(L'0' + n % 10);
+    kept.append(L"-").append(first, digits + 12);
+  }
+  return kept;
+}
+
 }  // namespace
 
 bool RunWrites::KeepAside(KeptFile kept) {
@@ -35,25 +54,6 @@ std::optional<std::size_t> RunWrites::PlaceWrittenAs(const win::FileIdentity& id
 void RunWrites::FileGone(std::size_t place) {
   if (place < files_.size()) files_[place] = 0;
   std::erase_if(identities_, [place](const WrittenFile& file) { return file.place == place; });
-}
-
-// The name a kept file waits under: its own with ".quillspan-original" behind it, beside
-// it in a listing, and saying what it is to whoever finds it after a run that was killed
-// ("original" in both languages). Later attempts count on from 2; a name too long for one
-// more level takes a short name of ours.
-std::wstring KeptName(const std::wstring& target, unsigned attempt) {
-  constexpr std::size_t kLongestName = 255, kLongestSuffix = 24;
-  if (target.size() - (target.rfind(L'\\') + 1) + kLongestSuffix > kLongestName) {
-    return NameBeside(target, attempt, L".old");
-  }
-  std::wstring kept = target + L".quillspan-original";
-  if (attempt > 0) {
-    wchar_t digits[12];
-    wchar_t* first = digits + 12;
-    for (unsigned n = attempt + 1; n > 0; n /= 10) *--first = static_cast<wchar_t>(L'0' + n % 10);
-    kept.append(L"-").append(first, digits + 12);
-  }
-  return kept;
 }
 
 std::optional<std::wstring> SetAside(const std::wstring& target, std::uint32_t attributes) {
