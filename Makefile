@@ -21,7 +21,8 @@ JOBS ?= $(shell nproc)
 # (src/stub/lean_runtime.cpp, lean_zlib.cpp). Its texts are kept in UTF-8, each message in
 # one string a language (ui/message_catalogue.cpp); its resources take 3 KB. Debian's static
 # zlib brings 2.7 KB of inflate functions the stub never calls: its inflate.o is one section.
-STUB_BUDGET := 163840
+# +512 for starting a setup that asks for administrator rights through the shell.
+STUB_BUDGET := 164352
 # The x86 stub, with 8 KB of room: larger than the x64 one, because its DWARF-2 unwinder and
 # unwind tables (.eh_frame) are in the image, where x64 has the system's unwinder and the
 # smaller .pdata and .xdata.

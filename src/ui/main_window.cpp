@@ -69,7 +69,7 @@ const MainWindowTexts& TextsIn(win::Language language) {
 
 }  // namespace
 
-MainWindow::MainWindow(std::wstring exePath, WaitServices waitServices, win::Language language)
+MainWindow::MainWindow(std::wstring exePath, LaunchServices launchServices, win::Language language)
     : Form({.className = L"TfmSelf",
             .caption = TextsIn(language).caption,
             .clientWidth = kClientWidth,
@@ -78,7 +78,7 @@ MainWindow::MainWindow(std::wstring exePath, WaitServices waitServices, win::Lan
             .minimizeBox = true,
             .fontRule = win::FontRule::MainWindow}),
       language_(language),
-      launch_(waitServices),
+      launch_(launchServices),
       screen_(*this, language) {
   header_.ExePath = std::move(exePath);
   state_.language = language;

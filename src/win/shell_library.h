@@ -14,6 +14,7 @@ struct ShellFunctions {
   decltype(&::SHGetFileInfoW) GetFileInfo = nullptr;
   decltype(&::SHGetSpecialFolderLocation) GetSpecialFolderLocation = nullptr;
   decltype(&::ILFree) FreeIdList = nullptr;
+  decltype(&::ShellExecuteExW) ExecuteEx = nullptr;
   decltype(&::CoInitializeEx) InitializeCom = nullptr;
   decltype(&::CoUninitialize) UninitializeCom = nullptr;
 };

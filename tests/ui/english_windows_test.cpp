@@ -162,7 +162,7 @@ class EnglishWindows : public ::testing::Test {
 };
 
 TEST_F(EnglishWindows, TheMainWindowSaysItInEnglishAndFits) {
-  MainWindow window(MakePackage(), SystemWaitServices(), kEnglish);
+  MainWindow window(MakePackage(), SystemLaunchServices(), kEnglish);
   window.Create(nullptr);
   HWND w = window.Handle();
   EXPECT_EQ(TextOf(w), L"Self-Extractor - Velmorand");
