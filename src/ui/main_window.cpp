@@ -20,7 +20,7 @@ constexpr int kClientWidth = 412;
 constexpr int kClientHeight = 409;
 constexpr double kMegabyte = 1048576.0;
 
-// What the window says, in each language; the brand line reads the same in both.
+// What the window says, in each language.
 struct MainWindowTexts {
   const wchar_t* caption;
   const wchar_t* extract;
@@ -33,6 +33,7 @@ struct MainWindowTexts {
   const wchar_t* freeSpace;      // followed by the megabytes and " MB"
   const wchar_t* titleBefore;    // the package title goes between these two
   const wchar_t* titleAfter;
+  const wchar_t* credit;         // the interface's maker and the compression
 };
 
 constexpr MainWindowTexts kPortuguese{
@@ -47,6 +48,7 @@ constexpr MainWindowTexts kPortuguese{
     L"Espa\u00E7o dispon\u00EDvel no HD selecionado: ",
     L"Quero extrair \" ",
     L"\"",
+    L"Velmorand - compress\u00E3o ZLib",
 };
 
 constexpr MainWindowTexts kEnglish{
@@ -61,6 +63,7 @@ constexpr MainWindowTexts kEnglish{
     L"Free space on the selected drive: ",
     L"Extract \"",
     L"\"",
+    L"Velmorand - ZLib compression",
 };
 
 const MainWindowTexts& TextsIn(win::Language language) {
@@ -116,7 +119,7 @@ void MainWindow::CreateControls() {
   win::CreateFittedLabel(w, kFreeSpaceLabel, 12, 278, L"");
   win::CreateFixedLabel(w, kSelectionCaption, {6, 298, 142, 13}, texts.selectionCaption);
   win::CreateTopLineBevel(w, kButtonStrip, {0, kClientHeight - 43, kClientWidth, 43});
-  win::CreateFixedLabel(w, kBrandLabel, {8, 374, 215, 13}, L"Velmorand - compress\u00E3o ZLib");
+  win::CreateFixedLabel(w, kBrandLabel, {8, 374, 215, 13}, texts.credit);
 
   headerRead_ = ReadPackageHeader(screen_, header_);
   if (header_.ProgramFieldIsNono) ShowWindow(Control(kRunProgramCheck), SW_HIDE);

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "package/package_writer.h"
@@ -174,11 +175,20 @@ TEST_F(EnglishWindows, TheMainWindowSaysItInEnglishAndFits) {
       {MainWindow::kFolderPrompt, L"to the following folder:"},
       {MainWindow::kSelectionCaption, L"Selection (you can change it):"},
       {MainWindow::kRunProgramCheck, L"&Run the installation program after extracting."},
-      {MainWindow::kBrandLabel, L"Velmorand - compress\u00E3o ZLib"},
+      {MainWindow::kBrandLabel, L"Velmorand - ZLib compression"},
       {MainWindow::kExtractButton, L"&Extract"},
       {MainWindow::kCancelButton, L"&Cancel"},
   };
   for (const auto& t : texts) EXPECT_EQ(TextOf(window.Control(t.id)), t.text) << t.id;
+  // No Portuguese word is left behind: each text the window writes itself is plain ASCII
+  // (the box holds a path, the tree the machine's names).
+  for (HWND control : ChildrenOf(w)) {
+    const std::wstring kind = ClassOf(control);
+    if (kind == L"Edit" || kind == WC_TREEVIEWW) continue;
+    const std::wstring text = TextOf(control);
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; }))
+        << win::WideToUtf8(text);
+  }
   const std::wstring required = TextOf(window.Control(MainWindow::kRequiredSpaceLabel));
   EXPECT_TRUE(required.starts_with(L"Minimum space required: ") && required.ends_with(L" MB"))
       << win::WideToUtf8(required);
