@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kClientWidth = 412;
 constexpr int kClientHeight = 409;
+constexpr int kTreeIndent = 19;
 constexpr double kMegabyte = 1048576.0;
 
 // What the window says, in each language.
@@ -33,7 +34,7 @@ struct MainWindowTexts {
   const wchar_t* freeSpace;      // followed by the megabytes and " MB"
   const wchar_t* titleBefore;    // the package title goes between these two
   const wchar_t* titleAfter;
-  const wchar_t* credit;         // the interface's maker and the compression
+  const wchar_t* credit;  // the interface's maker and the compression
 };
 
 constexpr MainWindowTexts kPortuguese{
@@ -104,10 +105,13 @@ void MainWindow::CreateControls() {
   win::CreatePushButton(w, kCancelButton, {328, 376, 75, 25}, texts.cancel);
   win::CreateEditBox(w, kSelectionEdit, {6, 314, 395, 21});
   win::CreateCheckBox(w, kRunProgramCheck, {6, 342, 347, 17}, texts.runProgram, true);
-  folderTree_ =
-      std::make_unique<dirtree::FolderTree>(w, RECT{8, 40, 8 + 393, 40 + 215}, kFolderTree,
-                                            dirtree::SystemDriveServices(), texts.computer);
-  folderTree_->SetIndent(19);
+  const win::Bounds treeDesign{8, 40, 393, 215};
+  const win::Bounds tree = win::ScaledBounds(treeDesign, Dpi());
+  folderTree_ = std::make_unique<dirtree::FolderTree>(
+      w, RECT{tree.left, tree.top, tree.left + tree.width, tree.top + tree.height}, kFolderTree,
+      dirtree::SystemDriveServices(), texts.computer);
+  RecordDesign(folderTree_->Handle(), treeDesign);
+  folderTree_->SetIndent(Scaled(kTreeIndent));
   folderTree_->ChoosesFoldersOnly = true;
   folderTree_->ChoosesOnSinglePress = true;
   folderTree_->OnPathChosen = [this](dirtree::FolderTree&, std::wstring fullPath) {
@@ -133,6 +137,11 @@ void MainWindow::CreateControls() {
   ShowFreeSpace(proposed_);
   win::SetLabelText(Control(kTitleLabel),
                     texts.titleBefore + win::AnsiToWide(header_.Title) + texts.titleAfter);
+}
+
+void MainWindow::OnDpiChanged() {
+  folderTree_->SetIndent(Scaled(kTreeIndent));
+  folderTree_->FollowResolution();
 }
 
 void MainWindow::ProposeDestination() {
@@ -298,8 +307,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETMINMAXINFO: {
       const LRESULT result = Form::HandleMessage(message, wParam, lParam);
-      // Fixed size once the screen is known: not while the window is first created.
-      if (win::ScreenWidth > 0) {
+      // Fixed size once the screen is known: not while the window is first created, nor
+      // while it gives itself its size at a new resolution.
+      if (win::ScreenWidth > 0 && !SizingToDesign()) {
         RECT r;
         GetWindowRect(Handle(), &r);
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);

@@ -55,6 +55,7 @@ class MainWindow : public win::Form {
   void CreateControls() override;
   bool OnCommand(int id, int code, HWND control) override;
   void OnCloseRequest() override;
+  void OnDpiChanged() override;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:

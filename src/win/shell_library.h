@@ -15,6 +15,7 @@ struct ShellFunctions {
   decltype(&::SHGetSpecialFolderLocation) GetSpecialFolderLocation = nullptr;
   decltype(&::ILFree) FreeIdList = nullptr;
   decltype(&::ShellExecuteExW) ExecuteEx = nullptr;
+  decltype(&::SHGetImageList) GetImageList = nullptr;
   decltype(&::CoInitializeEx) InitializeCom = nullptr;
   decltype(&::CoUninitialize) UninitializeCom = nullptr;
 };
