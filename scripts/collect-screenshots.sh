@@ -16,6 +16,7 @@ pictures=(
   main_window_144dpi:main_window_144dpi
   main_window_english:main_window_english
   overwrite_prompt_english:overwrite_prompt_english
+  progress_window_english:progress_window_english
   summary_window_english:summary_window_english
 )
 for pair in "${pictures[@]}"; do
