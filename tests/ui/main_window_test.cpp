@@ -17,6 +17,7 @@
 #include "support/probe_report.h"
 #include "test_folder.h"
 #include "ui/message_catalogue.h"
+#include "win/dpi.h"
 #include "win/file_system.h"
 #include "win/font.h"
 #include "win/locale_format.h"
@@ -186,6 +187,41 @@ TEST_F(MainWindowTest, CannotBeResizedAndMoveAndSizeAreGrey) {
   EXPECT_TRUE(GetMenuState(menu, SC_MOVE, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_TRUE(GetMenuState(menu, SC_SIZE, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_FALSE(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
+}
+
+// Moved to a screen of 144 pixels per inch, the window takes its designed size there (its
+// fixed size lets it) and its tree follows: place, indent. Back at 96 it is as designed.
+TEST_F(MainWindowTest, AChangeOfResolutionLaysTheWindowOutAgain) {
+  Open();
+  HWND tree = Control(MainWindow::kFolderTree);
+  const LONG style = GetWindowLongW(window->Handle(), GWL_STYLE);
+  const LONG exStyle = GetWindowLongW(window->Handle(), GWL_EXSTYLE);
+  for (int dpi : {144, 96}) {
+    SCOPED_TRACE(dpi);
+    RECT suggested;
+    GetWindowRect(window->Handle(), &suggested);
+    SendMessageW(window->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    RECT expected{0, 0, win::ScaleToDpi(412, dpi), win::ScaleToDpi(409, dpi)};
+    win::AdjustFrameForDpi(expected, style, exStyle, dpi);
+    RECT now;
+    GetWindowRect(window->Handle(), &now);
+    EXPECT_EQ(now.right - now.left, expected.right - expected.left);
+    EXPECT_EQ(now.bottom - now.top, expected.bottom - expected.top);
+    const RECT place = testing::PlaceOf(tree);
+    EXPECT_EQ(place.left, win::ScaleToDpi(8, dpi));
+    EXPECT_EQ(place.top, win::ScaleToDpi(40, dpi));
+    EXPECT_EQ(place.right - place.left, win::ScaleToDpi(393, dpi));
+    EXPECT_EQ(place.bottom - place.top, win::ScaleToDpi(215, dpi));
+    EXPECT_EQ(TreeView_GetIndent(tree), static_cast<UINT>(win::ScaleToDpi(19, dpi)));
+    EXPECT_EQ(SendMessageW(tree, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(window->Font()));
+    // And it is kept at that size again.
+    MINMAXINFO info{};
+    SendMessageW(window->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMaxTrackSize.x, now.right - now.left);
+  }
+  EXPECT_EQ(testing::ClientSize(window->Handle()).cx, 412);
+  EXPECT_EQ(testing::ClientSize(window->Handle()).cy, 409);
 }
 
 TEST_F(MainWindowTest, AMouseChoiceInTheTreeRewritesTheBoxAndTheFreeSpace) {
