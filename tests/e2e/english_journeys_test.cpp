@@ -99,7 +99,7 @@ TEST_F(EnglishJourney, StartUpShowsTheMainWindowInEnglish) {
       {MainWindow::kSelectionCaption, 6, 298, L"Selection (you can change it):"},
       {MainWindow::kSelectionEdit, 6, 314, nullptr},
       {MainWindow::kRunProgramCheck, 6, 342, L"&Run the installation program after extracting."},
-      {MainWindow::kBrandLabel, 8, 374, L"Velmorand - compress\u00E3o ZLib"},
+      {MainWindow::kBrandLabel, 8, 374, L"Velmorand - ZLib compression"},
       {MainWindow::kExtractButton, 240, 376, L"&Extract"},
       {MainWindow::kCancelButton, 328, 376, L"&Cancel"},
   };
