@@ -180,7 +180,7 @@ int RunPack(const PackOptions& o) {
   }
   const std::string stub = ApplyStubLanguage(
       ApplyPublisherResources(ReadStub(o), {o.icon, o.productName, o.productVersion, o.company}),
-      o.language);
+      o.language, o.stub.value_or(std::string()));
   // Before anything is written: a package the extractor could not read is no package.
   CheckStubReads(stub, FormatVersionFor(tree.totalBytes), o.stub.value_or(std::string()));
   texts.sizeLimit = PackageSizeLimitFor(stub);
