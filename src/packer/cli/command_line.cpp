@@ -1,10 +1,9 @@
 #include "packer/cli/command_line.h"
 
 #include <charconv>
-#include <functional>
-#include <map>
 
 #include "packer/cli/exit_status.h"
+#include "packer/cli/option_parser.h"
 #include "packer/i18n/packer_error.h"
 #include "packer/i18n/text_format.h"
 #include "packer/i18n/translation.h"
@@ -131,6 +130,7 @@ const char kExtractHelp[] =
        "  --help           shows this help\n");
 
 HelpRequest Help(const char* text) { return HelpRequest{Translate(text) + ExitStatusHelp()}; }
+HelpRequest Version() { return HelpRequest{"quillspan " QUILLSPAN_VERSION_TEXT "\n"}; }
 
 // The help of one command; null for a name that is none.
 const char* HelpOf(const std::string& command) {
@@ -158,50 +158,16 @@ unsigned ParseCodePage(const std::string& text) {
   return static_cast<unsigned>(ParseNumber("--codepage", text, 1, 65535));
 }
 
-// Walks the arguments of one subcommand: options with a value (as "--x v" or "--x=v"),
-// flags, and positional arguments.
-class Arguments {
- public:
-  using ValueHandler = std::function<void(const std::string&)>;
-
-  void Value(std::initializer_list<const char*> names, ValueHandler handler) {
-    for (const char* name : names) values_[name] = handler;
-  }
-  void Flag(const char* name, std::function<void()> handler) { flags_[name] = std::move(handler); }
-
-  // Returns the positional arguments, or nothing when --help was asked.
-  std::optional<std::vector<std::string>> Parse(const std::vector<std::string>& args) {
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      const std::string& arg = args[i];
-      if (arg == "--help" || arg == "-h") return std::nullopt;
-      if (arg.size() < 2 || arg[0] != '-') {
-        positional.push_back(arg);
-        continue;
-      }
-      std::string name = arg;
-      std::optional<std::string> inlineValue;
-      if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
-        name = arg.substr(0, eq);
-        inlineValue = arg.substr(eq + 1);
-      }
-      if (auto flag = flags_.find(name); flag != flags_.end() && !inlineValue) {
-        flag->second();
-      } else if (auto value = values_.find(name); value != values_.end()) {
-        if (!inlineValue && i + 1 >= args.size())
-          throw UsageError(Format(Translate("%s needs a value"), name));
-        value->second(inlineValue ? *inlineValue : args[++i]);
-      } else {
-        throw UsageError(Format(Translate("unknown option: %s"), arg));
-      }
-    }
-    return positional;
-  }
-
- private:
-  std::map<std::string, ValueHandler> values_;
-  std::map<std::string, std::function<void()>> flags_;
+// --help and --version end the parsing where they come, as in every GNU program.
+struct Answered {
+  HelpRequest answer;
 };
+
+// The options every subcommand takes.
+void AddCommonOptions(OptionParser& a, const char* help) {
+  a.Flag('h', "help", [help] { throw Answered{Help(help)}; });
+  a.Flag('V', "version", [] { throw Answered{Version()}; });
+}
 
 // missing: the whole message for too few arguments.
 void ExpectPositional(const std::vector<std::string>& positional, std::size_t count,
@@ -215,43 +181,42 @@ void ExpectPositional(const std::vector<std::string>& positional, std::size_t co
 Command ParsePack(const std::vector<std::string>& args) {
   PackOptions o;
   bool haveOutput = false, haveTitle = false;
-  Arguments a;
-  a.Value({"-o", "--output"}, [&](const std::string& v) { o.output = v, haveOutput = true; });
-  a.Value({"--title"}, [&](const std::string& v) { o.title = v, haveTitle = true; });
-  a.Value({"--run"}, [&](const std::string& v) { o.run = v; });
-  a.Flag("--wait", [&] { o.wait = true; });
-  a.Value({"--default-folder"}, [&](const std::string& v) { o.defaultFolder = v; });
-  a.Value({"--level"}, [&](const std::string& v) { o.level = ParseNumber("--level", v, 0, 9); });
-  a.Value({"--threads"}, [&](const std::string& v) {
+  OptionParser a;
+  AddCommonOptions(a, kPackHelp);
+  a.Value('o', "output", [&](const std::string& v) { o.output = v, haveOutput = true; });
+  a.Value(0, "title", [&](const std::string& v) { o.title = v, haveTitle = true; });
+  a.Value(0, "run", [&](const std::string& v) { o.run = v; });
+  a.Flag(0, "wait", [&] { o.wait = true; });
+  a.Value(0, "default-folder", [&](const std::string& v) { o.defaultFolder = v; });
+  a.Value(0, "level", [&](const std::string& v) { o.level = ParseNumber("--level", v, 0, 9); });
+  a.Value(0, "threads", [&](const std::string& v) {
     o.threads = static_cast<unsigned>(ParseNumber("--threads", v, 1, kMaxThreads));
   });
-  a.Value({"--codepage"}, [&](const std::string& v) { o.codePage = ParseCodePage(v); });
-  a.Value({"--arch"}, [&](const std::string& v) {
+  a.Value(0, "codepage", [&](const std::string& v) { o.codePage = ParseCodePage(v); });
+  a.Value(0, "arch", [&](const std::string& v) {
     const auto architecture = ArchitectureNamed(v);
     if (!architecture)
       throw UsageError(Format(Translate("--arch expects x86 or x64, not \"%s\""), v));
     o.architecture = *architecture;
   });
-  a.Value({"--stub"}, [&](const std::string& v) { o.stub = v; });
-  a.Value({"--icon"}, [&](const std::string& v) { o.icon = v; });
-  a.Value({"--product-name"}, [&](const std::string& v) { o.productName = v; });
-  a.Value({"--product-version"}, [&](const std::string& v) { o.productVersion = v; });
-  a.Value({"--company"}, [&](const std::string& v) { o.company = v; });
-  a.Value({"--exclude"}, [&](const std::string& v) { o.exclude.push_back(v); });
-  a.Value({"--mtime"}, [&](const std::string& v) { o.mtime = v; });
-  a.Value({"--language"}, [&](const std::string& v) {
+  a.Value(0, "stub", [&](const std::string& v) { o.stub = v; });
+  a.Value(0, "icon", [&](const std::string& v) { o.icon = v; });
+  a.Value(0, "product-name", [&](const std::string& v) { o.productName = v; });
+  a.Value(0, "product-version", [&](const std::string& v) { o.productVersion = v; });
+  a.Value(0, "company", [&](const std::string& v) { o.company = v; });
+  a.Value(0, "exclude", [&](const std::string& v) { o.exclude.push_back(v); });
+  a.Value(0, "mtime", [&](const std::string& v) { o.mtime = v; });
+  a.Value(0, "language", [&](const std::string& v) {
     const auto language = StubLanguageNamed(v);
     if (!language)
       throw UsageError(Format(Translate("--language expects pt-BR, en or auto, not \"%s\""), v));
     o.language = *language;
   });
-  a.Flag("--json", [&] { o.json = true; });
-  a.Flag("--quiet", [&] { o.quiet = true; });
-  a.Flag("-q", [&] { o.quiet = true; });
+  a.Flag(0, "json", [&] { o.json = true; });
+  a.Flag('q', "quiet", [&] { o.quiet = true; });
   const auto positional = a.Parse(args);
-  if (!positional) return Help(kPackHelp);
-  ExpectPositional(*positional, 1, N_("the FOLDER to pack is missing"));
-  o.input = (*positional)[0];
+  ExpectPositional(positional, 1, N_("the FOLDER to pack is missing"));
+  o.input = positional[0];
   if (!haveOutput || o.output.empty()) throw UsageError(Translate("-o OUTPUT.exe is missing"));
   if (!haveTitle) throw UsageError(Translate("--title TEXT is missing"));
   if (o.wait && !o.run) throw UsageError(Translate("--wait only makes sense with --run"));
@@ -264,20 +229,17 @@ Command ParsePack(const std::vector<std::string>& args) {
 template <class Options>
 Command ParseReader(const std::vector<std::string>& args, const char* help, std::size_t count) {
   Options o;
-  Arguments a;
-  a.Value({"--codepage"}, [&](const std::string& v) { o.codePage = ParseCodePage(v); });
-  if constexpr (requires { o.json; }) a.Flag("--json", [&] { o.json = true; });
-  if constexpr (requires { o.quiet; }) {
-    a.Flag("--quiet", [&] { o.quiet = true; });
-    a.Flag("-q", [&] { o.quiet = true; });
-  }
+  OptionParser a;
+  AddCommonOptions(a, help);
+  a.Value(0, "codepage", [&](const std::string& v) { o.codePage = ParseCodePage(v); });
+  if constexpr (requires { o.json; }) a.Flag(0, "json", [&] { o.json = true; });
+  if constexpr (requires { o.quiet; }) a.Flag('q', "quiet", [&] { o.quiet = true; });
   bool overwrite = false, skipExisting = false;
   if constexpr (std::is_same_v<Options, ExtractOptions>) {
-    a.Flag("--overwrite", [&] { overwrite = true; });
-    a.Flag("--skip-existing", [&] { skipExisting = true; });
+    a.Flag(0, "overwrite", [&] { overwrite = true; });
+    a.Flag(0, "skip-existing", [&] { skipExisting = true; });
   }
   const auto positional = a.Parse(args);
-  if (!positional) return Help(help);
   if (overwrite && skipExisting) {
     throw UsageError(Translate("--overwrite and --skip-existing exclude each other"));
   }
@@ -286,10 +248,10 @@ Command ParseReader(const std::vector<std::string>& args, const char* help, std:
     if (skipExisting) o.existing = ExistingFiles::Keep;
   }
   ExpectPositional(
-      *positional, count,
+      positional, count,
       count == 1 ? N_("the PACKAGE is missing") : N_("the PACKAGE and the FOLDER are missing"));
-  o.package = (*positional)[0];
-  if constexpr (std::is_same_v<Options, ExtractOptions>) o.destination = (*positional)[1];
+  o.package = positional[0];
+  if constexpr (std::is_same_v<Options, ExtractOptions>) o.destination = positional[1];
   return o;
 }
 
@@ -300,8 +262,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     throw UsageError(Translate("the command is missing (pack, list, verify or extract)"));
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (command == "--version" || command == "-V")
-    return HelpRequest{"quillspan " QUILLSPAN_VERSION_TEXT "\n"};
+  if (command == "--version" || command == "-V") return Version();
   if (command == "--help" || command == "-h") return Help(kGeneralHelp);
   if (command == "help") {
     if (rest.empty()) return Help(kGeneralHelp);
@@ -309,10 +270,14 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     if (rest.size() == 1 && HelpOf(rest[0])) return Help(HelpOf(rest[0]));
     throw UsageError(Format(Translate("unknown command: %s"), rest[0]));
   }
-  if (command == "pack") return ParsePack(rest);
-  if (command == "list") return ParseReader<ListOptions>(rest, kListHelp, 1);
-  if (command == "verify") return ParseReader<VerifyOptions>(rest, kVerifyHelp, 1);
-  if (command == "extract") return ParseReader<ExtractOptions>(rest, kExtractHelp, 2);
+  try {
+    if (command == "pack") return ParsePack(rest);
+    if (command == "list") return ParseReader<ListOptions>(rest, kListHelp, 1);
+    if (command == "verify") return ParseReader<VerifyOptions>(rest, kVerifyHelp, 1);
+    if (command == "extract") return ParseReader<ExtractOptions>(rest, kExtractHelp, 2);
+  } catch (const Answered& answered) {
+    return answered.answer;
+  }
   throw UsageError(Format(Translate("unknown command: %s"), command));
 }
 
