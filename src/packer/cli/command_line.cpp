@@ -206,6 +206,12 @@ Command ParsePack(const std::vector<std::string>& args) {
   a.Value(0, "company", [&](const std::string& v) { o.company = v; });
   a.Value(0, "exclude", [&](const std::string& v) { o.exclude.push_back(v); });
   a.Value(0, "mtime", [&](const std::string& v) { o.mtime = v; });
+  a.Value(0, "depfile", [&](const std::string& v) { o.depfile = v; });
+  a.Value(0, "depfile-for", [&](const std::string& v) {
+    if (v != "make" && v != "ninja")
+      throw UsageError(Format(Translate("--depfile-for expects make or ninja, not \"%s\""), v));
+    o.depfileForNinja = v == "ninja";
+  });
   a.Value(0, "language", [&](const std::string& v) {
     const auto language = StubLanguageNamed(v);
     if (!language)
@@ -223,6 +229,7 @@ Command ParsePack(const std::vector<std::string>& args) {
   if (o.run && o.run->empty()) throw UsageError(Translate("--run needs a path"));
   if (o.defaultFolder && o.defaultFolder->empty())
     throw UsageError(Translate("--default-folder needs a name"));
+  if (o.depfile && o.depfile->empty()) throw UsageError(Translate("--depfile needs a file name"));
   return o;
 }
 

@@ -30,6 +30,8 @@ struct PackOptions {
   std::optional<std::string> company;
   std::vector<std::string> exclude;  // --exclude patterns (exclude_patterns.h)
   std::optional<std::string> mtime;  // the latest time stored (latest_time.h)
+  std::optional<std::string> depfile;  // a Make-style dependency file to write (depfile.h)
+  bool depfileForNinja = false;        // --depfile-for ninja: ';' in names is written too
   // Of the package's windows and messages (stub_resources.h).
   StubLanguage language = StubLanguage::Portuguese;
   bool json = false;   // one JSON document on stdout instead of the summary line

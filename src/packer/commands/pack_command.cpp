@@ -20,6 +20,7 @@
 #include "packer/i18n/packer_error.h"
 #include "packer/i18n/text_format.h"
 #include "packer/i18n/translation.h"
+#include "packer/output/depfile.h"
 #include "packer/output/pack_summary.h"
 #include "packer/output/progress_bar.h"
 #include "packer/platform/case_key.h"
@@ -190,6 +191,15 @@ int RunPack(const PackOptions& o) {
     });
   }
   out.Commit();
+  if (o.depfile) {
+    // What this package was made of, for the build tool to pack again when it changes.
+    std::vector<std::string> read;
+    if (o.icon) read.push_back(*o.icon);
+    if (o.stub) read.push_back(*o.stub);
+    WriteDepfile(PathFromUtf8(*o.depfile), o.output,
+                 PackPrerequisites(input, tree, read,
+                                   o.depfileForNinja ? DepfileReader::Ninja : DepfileReader::Make));
+  }
   const PackSummary summary{
       o.output, tree, out.Size(),
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
