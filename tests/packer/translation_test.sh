@@ -47,8 +47,10 @@ for locale in pt_BR.UTF-8; do
   in_locale "$locale" verify not-a-package.exe
   expect err "o arquivo não é um pacote Quillspan" "$locale not a package"
   in_locale "$locale" pack in -o p.exe --title t
-  expect out "1 arquivo, 1 pasta, 2 bytes de entrada, " "$locale pack summary"
-  expect out " KB de saída, " "$locale pack summary"
+  expect out "p.exe: 1 arquivo e 1 pasta, 2 bytes comprimidos em " "$locale pack summary"
+  expect out " KiB), " "$locale pack summary"
+  expect out "pasta proposta: \"t\", segundo o título (--default-folder indica outra)" \
+    "$locale pack summary"
   in_locale "$locale" list p.exe
   grep -qE '  [0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}  um.txt' out ||
     fail "$locale list: no day/month/year date: $(cat out)"
@@ -66,8 +68,11 @@ for locale in en_US.UTF-8 C xx_YY.UTF-8; do
   [ "$status" -eq 3 ] || fail "$locale: a missing folder exited with $status"
   expect err "quillspan: the input folder \"missing\" does not exist" "$locale missing folder"
   in_locale "$locale" pack in -o p.exe --title t
-  expect out "1 file, 1 folder, 2 bytes in, " "$locale pack summary"
-  expect out " KB out, " "$locale pack summary"
+  expect out "p.exe: 1 file and 1 folder, 2 bytes compressed to " "$locale pack summary"
+  expect out "); with the extractor (" "$locale pack summary"
+  expect out " KiB), " "$locale pack summary"
+  expect out "proposed folder: \"t\", after the title (--default-folder names another)" \
+    "$locale pack summary"
   in_locale "$locale" list p.exe
   grep -qE '  [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  um.txt' out ||
     fail "$locale list: no ISO 8601 date: $(cat out)"

@@ -8,6 +8,7 @@
 
 #include "package/format.h"
 #include "package/safe_names.h"
+#include "packer/pack/default_folder.h"
 #include "packer/pack/embedded_stub.h"
 #include "packer/pack/folder_scan.h"
 #include "packer/pack/latest_time.h"
@@ -94,8 +95,10 @@ std::string ProgramPath(const ScannedTree& tree, CodePage& codePage, const std::
 
 // The stub proposes the default folder under the user's temporary folder only when the one
 // rule for the package's folder paths takes it; anything else it passes over silently, so
-// it is refused here. Stored between backslashes, as the stub reads it.
-std::string DefaultFolderText(CodePage& codePage, const std::string& folder) {
+// it is refused here. Without --default-folder, one named after the title.
+DefaultFolder ChosenDefaultFolder(CodePage& codePage, const PackOptions& o) {
+  if (!o.defaultFolder) return DefaultFolderForTitle(o.title, codePage);
+  const std::string& folder = *o.defaultFolder;
   std::string relative = folder;
   while (!relative.empty() && (relative.back() == '\\' || relative.back() == '/')) {
     relative.pop_back();
@@ -107,7 +110,12 @@ std::string DefaultFolderText(CodePage& codePage, const std::string& folder) {
                          "on a drive, hold \"..\" or a device name, or end in a dot or a blank"),
                folder));
   }
-  return EncodeText(codePage, "\\" + relative + "\\", kDefaultFolderRefusals);
+  return {relative, DefaultFolderSource::Option};
+}
+
+// Stored between backslashes, as the stub reads it.
+std::string DefaultFolderText(CodePage& codePage, const DefaultFolder& folder) {
+  return EncodeText(codePage, "\\" + folder.name + "\\", kDefaultFolderRefusals);
 }
 
 // The package must not be written into the folder being packed: it would pack itself,
@@ -160,7 +168,8 @@ int RunPack(const PackOptions& o) {
   PackageTexts texts;
   texts.title = EncodeText(codePage, o.title, kTitleRefusals);
   texts.wait = o.wait;
-  if (o.defaultFolder) texts.defaultFolder = DefaultFolderText(codePage, *o.defaultFolder);
+  const DefaultFolder defaultFolder = ChosenDefaultFolder(codePage, o);
+  texts.defaultFolder = DefaultFolderText(codePage, defaultFolder);
 
   ScanOptions scan{ExcludePatterns(o.exclude), LatestStoredTime(o.mtime)};
   const ScannedTree tree = ScanFolder(input, codePage, scan);
@@ -177,9 +186,15 @@ int RunPack(const PackOptions& o) {
     }
     texts.program = ProgramPath(tree, codePage, *o.run);
   }
-  const std::string stub = ApplyStubLanguage(
-      ApplyPublisherResources(ReadStub(o), {o.icon, o.productName, o.productVersion, o.company}),
-      o.language);
+  std::string stub =
+      ApplyPublisherResources(ReadStub(o), {o.icon, o.productName, o.productVersion, o.company});
+  std::optional<StubLanguage> language = o.language;
+  if (!language && !o.stub) language = StubLanguage::Auto;
+  if (language) {
+    stub = ApplyStubLanguage(std::move(stub), *language);
+  } else {
+    language = ReadStubLanguage(stub);  // nothing: an image whose resources cannot be read
+  }
 
   TemporaryOutput out(target);
   {
@@ -201,9 +216,13 @@ int RunPack(const PackOptions& o) {
                                    o.depfileForNinja ? DepfileReader::Ninja : DepfileReader::Make));
   }
   const PackSummary summary{
-      o.output, tree, out.Size(),
+      o.output,
+      tree,
+      out.Size(),
+      static_cast<std::int64_t>(stub.size()),
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-      StubLanguageName(o.language)};
+      language ? StubLanguageName(*language) : nullptr,
+      defaultFolder};
   if (o.json) {
     PrintPackJson(summary, codePage);
   } else if (!o.quiet) {
