@@ -45,7 +45,8 @@ for locale in pt_BR.UTF-8; do
   in_locale "$locale" list
   expect err "Use \"quillspan --help\" para ver os comandos." "$locale usage error"
   in_locale "$locale" verify not-a-package.exe
-  expect err "o arquivo não é um pacote Quillspan" "$locale not a package"
+  expect err "quillspan: o arquivo \"not-a-package.exe\" não é um pacote Quillspan" \
+    "$locale not a package"
   in_locale "$locale" pack in -o p.exe --title t
   expect out "p.exe: 1 arquivo e 1 pasta, 2 bytes comprimidos em " "$locale pack summary"
   expect out " KiB), " "$locale pack summary"
