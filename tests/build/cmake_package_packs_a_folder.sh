@@ -173,4 +173,17 @@ refused Ninja OUTPUT 'say\"hi\".exe' 'say"hi".exe'
 refused "Unix Makefiles" INPUT 'a;b'
 refused "Unix Makefiles" ICON 'a;b.ico'
 
+# An OUTPUT that Windows would not start with a double-click is packed, with a warning.
+mkdir -p "$work/warned/in"
+cat >"$work/warned/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(warned NONE)
+find_package(Quillspan 0.1 CONFIG REQUIRED)
+quillspan_add_package(p INPUT in OUTPUT m4 TITLE t)
+CMAKE
+cmake -S "$work/warned" -B "$work/warned/build" -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/warned.txt" 2>&1
+grep -qF 'OUTPUT "m4" does not end in .exe' "$work/warned.txt" || fail "no warning: $(cat "$work/warned.txt")"
+cmake --build "$work/warned/build" >/dev/null
+[ -f "$work/warned/build/m4" ] || fail "OUTPUT m4 was not packed"
+
 echo "a CMake project packed its folders with quillspan_add_package(), again when and only when they changed"

@@ -463,10 +463,11 @@ TEST(Extract, ExistingFilesAreRefusedReplacedOrKeptAsAsked) {
     const char* a;             // a.txt afterwards
     bool bWritten;             // sub/b.txt extracted
     const char* message = "";  // part of stderr
+    const char* said = "";     // part of stdout
   } rows[] = {
       {{}, 4, "the user's a.txt", false, "a.txt\" is already there: --overwrite"},
-      {{"--overwrite"}, 0, "hello", true},
-      {{"--skip-existing"}, 0, "the user's a.txt", true},
+      {{"--overwrite"}, 0, "hello", true, "", " extracted to "},
+      {{"--skip-existing"}, 0, "the user's a.txt", true, "", ", 1 existing file kept\n"},
       {{"--overwrite", "--skip-existing"}, 2, "the user's a.txt", false, "exclude each other"},
   };
   for (const auto& row : rows) {
@@ -479,6 +480,7 @@ TEST(Extract, ExistingFilesAreRefusedReplacedOrKeptAsAsked) {
     const auto outcome = RunQuillspan(args);
     EXPECT_EQ(outcome.exitCode, row.status) << outcome.err;
     EXPECT_NE(outcome.err.find(row.message), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.out.find(row.said), std::string::npos) << outcome.out;
     EXPECT_EQ(ReadBytes(temp / "destino/a.txt"), row.a);
     EXPECT_EQ(std::filesystem::exists(temp / "destino/sub/b.txt"), row.bWritten);
     if (!row.bWritten) {

@@ -49,7 +49,11 @@ constexpr TextRefusals kDefaultFolderRefusals{
 std::string EncodeText(CodePage& codePage, const std::string& text, const TextRefusals& refusals) {
   auto encoded = codePage.Encode(text);
   if (!encoded) {
-    throw InputError(Format(Translate(refusals.notInCodePage), text, codePage.Number()));
+    std::string message = Format(Translate(refusals.notInCodePage), text, codePage.Number());
+    if (const unsigned page = CommonCodePageHolding({text}, codePage.Number())) {
+      message += Format(Translate("; code page %s holds it (--codepage %s)"), page, page);
+    }
+    throw InputError(message);
   }
   if (encoded->size() > kMaxTextLength) {
     throw InputError(Format(Translate(refusals.tooLong), text, codePage.Number()));
@@ -88,6 +92,18 @@ std::string ProgramPath(const ScannedTree& tree, CodePage& codePage, const std::
             run));
       }
       return encoded;
+    }
+  }
+  // The package names its program exactly as the catalogue spells it: point at a file
+  // whose name differs only in case.
+  std::string wanted = path;
+  for (char& c : wanted) c = c == '\\' ? '/' : c;
+  for (const ScannedFolder& folder : tree.folders) {
+    for (const ScannedFile& file : folder.files) {
+      if (CaseKey(file.shownPath) != CaseKey(wanted)) continue;
+      throw InputError(Format(Translate("--run \"%s\" is not a file of the input folder, but "
+                                        "\"%s\" is: write it with that case"),
+                              run, file.shownPath));
     }
   }
   throw InputError(Format(Translate("--run \"%s\" is not a file of the input folder"), run));
@@ -196,6 +212,14 @@ int RunPack(const PackOptions& o) {
     language = ReadStubLanguage(stub);  // nothing: an image whose resources cannot be read
   }
 
+  if (!o.quiet && !WindowsCanStart(o.output)) {
+    // Still written: a script may rename it, or ship it for another launcher.
+    const std::string warning =
+        Format(Translate("warning: \"%s\" does not end in .exe: Windows starts a package with a "
+                         "double-click only when its name ends in .exe (or .com)"),
+               o.output);
+    std::fprintf(stderr, "quillspan: %s\n", warning.c_str());
+  }
   TemporaryOutput out(target);
   {
     // A script reading the JSON wants nothing else on the terminal either.

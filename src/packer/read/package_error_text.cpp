@@ -133,12 +133,11 @@ std::optional<std::string> CutOffText(const PackageError& error) {
 std::string PackageFailureText(const PackageError& error, const std::string& package) {
   if (dynamic_cast<const NotAPackageError*>(&error))
     return Format(Translate("the file \"%s\" is not a Quillspan package"), package);
-  if (const auto cut = CutOffText(error)) {
-    return Format(Translate("the package \"%s\" is damaged or incomplete: %s; copy or download "
-                            "it again"),
-                  package, *cut);
-  }
-  return Format(Translate("the package \"%s\" is damaged: %s"), package, PackageErrorText(error));
+  // A file cut short shows as any of these faults, its last bytes now some of its data:
+  // each is told as damage or a missing end, with what to do, then what was found.
+  return Format(Translate("the package \"%s\" is damaged or incomplete: %s; copy or download "
+                          "it again"),
+                package, CutOffText(error).value_or(PackageErrorText(error)));
 }
 
 void RethrowNamingPackage(const std::string& package) {
