@@ -28,7 +28,7 @@ STUB_BUDGET := 163840
 STUB32_BUDGET := 196608
 # The budgets hold for the toolchain they were measured on, Debian 12's MinGW-w64 (GCC 12):
 # there a stub past its budget fails the build. Another GCC brings other libraries and code
-# (the README gives the sizes on each), so there the build warns and goes on.
+# (docs/building.md gives the sizes on each), so there the build warns and goes on.
 BUDGET_GCC := 12
 
 .PHONY: deps build package run test bench bench-quick fuzz fuzz-build screenshots clean

@@ -15,6 +15,7 @@ pictures=(
   summary_window_e2e:summary_window
   main_window_english:main_window_english
   overwrite_prompt_english:overwrite_prompt_english
+  progress_window_english:progress_window_english
   summary_window_english:summary_window_english
 )
 for pair in "${pictures[@]}"; do

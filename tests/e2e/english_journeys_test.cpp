@@ -124,6 +124,9 @@ TEST_F(EnglishJourney, OverwriteChoicesCarryInEnglish) {
   EXPECT_EQ(TextOf(GetDlgItem(progress, ProgressWindow::kFolderCaption)), L"Folder:");
   EXPECT_EQ(TextOf(GetDlgItem(progress, ProgressWindow::kCancelButton)), L"&Cancel");
   Shot(prompt, L"overwrite_prompt_english");
+  // With the prompt moved aside, the progress window in English as well.
+  SetWindowPos(prompt, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Shot(progress, L"progress_window_english");
 
   // "Yes to all": the file of the next folder is replaced without a question.
   SendMessageW(GetDlgItem(prompt, OverwritePrompt::kChoiceList), CB_SETCURSEL, 4, 0);
