@@ -2,6 +2,8 @@
 // each mistake gets.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "packer/cli/command_line.h"
 #include "packer/i18n/packer_error.h"
 #include "packer_test_support.h"
@@ -36,6 +38,24 @@ TEST(GnuCommandLine, EverySpellingOfAnOptionMeansTheSame) {
     EXPECT_EQ(o.title, "T");
     EXPECT_TRUE(o.quiet);
   }
+}
+
+// POSIXLY_CORRECT makes getopt stop at the first operand; our command lines put options
+// after the folder, so they are read in order whatever the environment says.
+TEST(GnuCommandLine, OptionsAfterOperandsWhateverPosixlyCorrectSays) {
+#ifdef _WIN32
+  _putenv_s("POSIXLY_CORRECT", "1");
+#else
+  setenv("POSIXLY_CORRECT", "1", 1);
+#endif
+  const auto o = std::get<PackOptions>(ParseCommandLine({"pack", "dir", "-o", "out.exe", "--title", "T"}));
+#ifdef _WIN32
+  _putenv_s("POSIXLY_CORRECT", "");
+#else
+  unsetenv("POSIXLY_CORRECT");
+#endif
+  EXPECT_EQ(o.input, "dir");
+  EXPECT_EQ(o.output, "out.exe");
 }
 
 TEST(GnuCommandLine, DoubleDashEndsTheOptions) {

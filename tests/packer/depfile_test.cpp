@@ -65,5 +65,25 @@ TEST(Depfile, ListsEveryFolderAndFileScanned) {
   EXPECT_EQ(refused.exitCode, 2);
 }
 
+// The folder itself cannot be left out: for make, a ';' in its path is refused, saying what
+// to do, and nothing is written.
+TEST(Depfile, AFolderMakeCannotNameIsRefused) {
+  TempFolder t;
+  WriteBytes(t / "a;b/x.txt", "x");
+  const auto make = RunQuillspan({"pack", t.Text("a;b"), "-o", t.Text("o.exe"), "--title", "t",
+                                  "--depfile", t.Text("o.d")});
+  EXPECT_EQ(make.exitCode, 3);
+  EXPECT_NE(make.err.find("holds a ';', which make cannot read in a dependency file: use "
+                          "--depfile-for ninja"),
+            std::string::npos)
+      << make.err;
+  EXPECT_FALSE(std::filesystem::exists(t / "o.d"));
+  EXPECT_FALSE(std::filesystem::exists(t / "o.exe"));
+  const auto ninja = RunQuillspan({"pack", t.Text("a;b"), "-o", t.Text("o.exe"), "--title", "t",
+                                   "--depfile", t.Text("o.d"), "--depfile-for", "ninja"});
+  EXPECT_EQ(ninja.exitCode, 0) << ninja.err;
+  EXPECT_TRUE(std::filesystem::exists(t / "o.d"));
+}
+
 }  // namespace
 }  // namespace quillspan::packer

@@ -212,6 +212,16 @@ int RunPack(const PackOptions& o) {
     language = ReadStubLanguage(stub);  // nothing: an image whose resources cannot be read
   }
 
+  // What this package is made of, for the build tool to pack again when it changes; judged
+  // before anything is written.
+  std::vector<std::string> prerequisites;
+  if (o.depfile) {
+    std::vector<std::string> read;
+    if (o.icon) read.push_back(*o.icon);
+    if (o.stub) read.push_back(*o.stub);
+    prerequisites = PackPrerequisites(
+        input, tree, read, o.depfileForNinja ? DepfileReader::Ninja : DepfileReader::Make);
+  }
   if (!o.quiet && !WindowsCanStart(o.output)) {
     // Still written: a script may rename it, or ship it for another launcher.
     const std::string warning =
@@ -230,15 +240,7 @@ int RunPack(const PackOptions& o) {
     });
   }
   out.Commit();
-  if (o.depfile) {
-    // What this package was made of, for the build tool to pack again when it changes.
-    std::vector<std::string> read;
-    if (o.icon) read.push_back(*o.icon);
-    if (o.stub) read.push_back(*o.stub);
-    WriteDepfile(PathFromUtf8(*o.depfile), o.output,
-                 PackPrerequisites(input, tree, read,
-                                   o.depfileForNinja ? DepfileReader::Ninja : DepfileReader::Make));
-  }
+  if (o.depfile) WriteDepfile(PathFromUtf8(*o.depfile), o.output, prerequisites);
   const PackSummary summary{
       o.output,
       tree,

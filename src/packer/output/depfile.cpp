@@ -75,6 +75,18 @@ std::vector<std::string> PackPrerequisites(const std::filesystem::path& root,
     }
   }
   for (const std::string& input : otherInputs) paths.push_back(RulePath(PathFromUtf8(input)));
+  // The folder itself and the other files cannot be left out: make could not read them.
+  if (reader == DepfileReader::Make) {
+    std::vector<std::string> kept = {RulePath(root)};
+    kept.insert(kept.end(), otherInputs.begin(), otherInputs.end());
+    for (const std::string& path : kept) {
+      if (path.find(';') == std::string::npos) continue;
+      throw InputError(Format(Translate("the path \"%s\" holds a ';', which make cannot read in a "
+                                        "dependency file: use --depfile-for ninja, or a path "
+                                        "without it"),
+                              path));
+    }
+  }
   return paths;
 }
 

@@ -27,7 +27,7 @@ std::string DependencyRule(const std::string& target, const std::vector<std::str
 // The folders and files of the tree scanned from root, and the other files the pack read
 // (--icon, --stub), as absolute paths. For make, a folder or file whose path inside the
 // tree holds a ';' is left out (its parent folder's time still tells when it is added or
-// removed); the root's own path and the other files are always written.
+// removed); a ';' in the root's own path or another file's is refused (InputError).
 std::vector<std::string> PackPrerequisites(const std::filesystem::path& root,
                                            const ScannedTree& tree,
                                            const std::vector<std::string>& otherInputs,
