@@ -1,10 +1,11 @@
 // The command line as scripts write it: the conventions of getopt_long, and the one line
 // each mistake gets.
+#include "packer/cli/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "packer/cli/command_line.h"
 #include "packer/i18n/packer_error.h"
 #include "packer_test_support.h"
 
@@ -48,7 +49,8 @@ TEST(GnuCommandLine, OptionsAfterOperandsWhateverPosixlyCorrectSays) {
 #else
   setenv("POSIXLY_CORRECT", "1", 1);
 #endif
-  const auto o = std::get<PackOptions>(ParseCommandLine({"pack", "dir", "-o", "out.exe", "--title", "T"}));
+  const auto o =
+      std::get<PackOptions>(ParseCommandLine({"pack", "dir", "-o", "out.exe", "--title", "T"}));
 #ifdef _WIN32
   _putenv_s("POSIXLY_CORRECT", "");
 #else
@@ -68,9 +70,9 @@ TEST(GnuCommandLine, DoubleDashEndsTheOptions) {
   EXPECT_EQ(extract.destination, "--overwrite");
   EXPECT_EQ(extract.existing, ExistingFiles::Refuse);
   // A value that begins with a dash is still the value of the option before it.
-  EXPECT_EQ(std::get<PackOptions>(ParseCommandLine({"pack", "d", "-o", "-x.exe", "--title", "-"}))
-                .output,
-            "-x.exe");
+  EXPECT_EQ(
+      std::get<PackOptions>(ParseCommandLine({"pack", "d", "-o", "-x.exe", "--title", "-"})).output,
+      "-x.exe");
 }
 
 TEST(GnuCommandLine, HelpAndVersionAnswerInEveryCommand) {
@@ -90,7 +92,8 @@ TEST(GnuCommandLine, EachMistakeIsNamedWithExitStatus2) {
   } cases[] = {
       {{"pack", "d", "--title", "t", "-o"}, "quillspan: -o needs a value\n"},
       {{"pack", "d", "--title", "t", "--output"}, "quillspan: --output needs a value\n"},
-      {{"pack", "d", "-o", "o", "--title", "t", "--wait=yes"}, "quillspan: --wait takes no value\n"},
+      {{"pack", "d", "-o", "o", "--title", "t", "--wait=yes"},
+       "quillspan: --wait takes no value\n"},
       {{"verify", "-qZ", "p.exe"}, "quillspan: unknown option: -Z\n"},
       {{"list", "--fast", "p.exe"}, "quillspan: unknown option: --fast\n"},
       {{"pack", "d", "--co", "1252"},

@@ -1,10 +1,11 @@
 // pack --depfile: the dependency file the build tool reads to know when to pack again.
+#include "packer/output/depfile.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "packer/i18n/packer_error.h"
-#include "packer/output/depfile.h"
 #include "packer_test_support.h"
 
 namespace quillspan::packer {
@@ -46,14 +47,13 @@ TEST(Depfile, ListsEveryFolderAndFileScanned) {
   std::replace(root.begin(), root.end(), '\\', '/');  // as on Windows too
   for (const char* reader : {"make", "ninja"}) {
     SCOPED_TRACE(reader);
-    const auto packed = RunQuillspan({"pack", t.Text("in"), "-o", t.Text("out.exe"), "--title", "t", "-q",
-                                      "--depfile", t.Text("out.d"), "--depfile-for", reader});
+    const auto packed = RunQuillspan({"pack", t.Text("in"), "-o", t.Text("out.exe"), "--title", "t",
+                                      "-q", "--depfile", t.Text("out.d"), "--depfile-for", reader});
     ASSERT_EQ(packed.exitCode, 0) << packed.err;
     std::string target = t.Text("out.exe");
     std::replace(target.begin(), target.end(), '\\', '/');
-    std::string expected = target + ": \\\n  " + root +
-                           " \\\n  " + root + "/a\\ b.txt \\\n  " + root + "/empty \\\n  " + root +
-                           "/sub \\\n  " + root + "/sub/c\\#.txt";
+    std::string expected = target + ": \\\n  " + root + " \\\n  " + root + "/a\\ b.txt \\\n  " +
+                           root + "/empty \\\n  " + root + "/sub \\\n  " + root + "/sub/c\\#.txt";
     // make has no way to write the ';': the folder's parent tells its changes.
     if (std::string(reader) == "ninja") {
       expected += " \\\n  " + root + "/x;y \\\n  " + root + "/x;y/d.txt";
@@ -70,8 +70,8 @@ TEST(Depfile, ListsEveryFolderAndFileScanned) {
 TEST(Depfile, AFolderMakeCannotNameIsRefused) {
   TempFolder t;
   WriteBytes(t / "a;b/x.txt", "x");
-  const auto make = RunQuillspan({"pack", t.Text("a;b"), "-o", t.Text("o.exe"), "--title", "t",
-                                  "--depfile", t.Text("o.d")});
+  const auto make = RunQuillspan(
+      {"pack", t.Text("a;b"), "-o", t.Text("o.exe"), "--title", "t", "--depfile", t.Text("o.d")});
   EXPECT_EQ(make.exitCode, 3);
   EXPECT_NE(make.err.find("holds a ';', which make cannot read in a dependency file: use "
                           "--depfile-for ninja"),

@@ -259,7 +259,8 @@ TEST(JsonOutput, PackDescribesWhatItWrote) {
   "stubBytes": )" + std::to_string(stubSize) +
                                R"(,
   "ratio": )" + ratio + R"(,
-  "payloadRatio": )" + payloadRatio + R"(,
+  "payloadRatio": )" + payloadRatio +
+                               R"(,
   "sha256": ")" + *FileSha256(temp / "p.exe") +
                                R"("
 }
@@ -273,8 +274,9 @@ TEST(JsonOutput, PackOfAnEmptyFolderHasNoRatio) {
   const auto outcome =
       RunQuillspan({"pack", temp.Text("in"), "-o", temp.Text("p.exe"), "--title", "t", "--json"});
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-  for (const char* fragment : {R"("fileCount": 0,)", R"("folders": [],)", R"("files": [],)",
-                               R"("bytesIn": 0,)", R"("ratio": null,)", R"("payloadRatio": null,)"}) {
+  for (const char* fragment :
+       {R"("fileCount": 0,)", R"("folders": [],)", R"("files": [],)", R"("bytesIn": 0,)",
+        R"("ratio": null,)", R"("payloadRatio": null,)"}) {
     EXPECT_NE(outcome.out.find(fragment), std::string::npos) << fragment << "\n" << outcome.out;
   }
 }

@@ -70,8 +70,7 @@ TEST(NotAPackage, OtherFilesAreNoPackages) {
        program + Int32Bytes(static_cast<std::uint32_t>(program.size())), ""},
   };
   for (const FileCase& c : cases) {
-    ExpectRefusedByEveryReader(
-        {c.what, c.bytes, "\" is not a Quillspan package\n"}, true);
+    ExpectRefusedByEveryReader({c.what, c.bytes, "\" is not a Quillspan package\n"}, true);
   }
 }
 

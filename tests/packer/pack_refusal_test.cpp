@@ -191,10 +191,10 @@ TEST(PackRefusal, EveryRefusalNamesTheCulpritAndLeavesNoOutput) {
     EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
     // A usage error adds a second line pointing at --help; a list of names (a message given
     // whole, to its last line break) takes a line each.
-    const std::ptrdiff_t lines = c.status == 2                ? 2
-                                 : c.message.ends_with('\n') ? std::count(c.message.begin(),
-                                                                          c.message.end(), '\n')
-                                                             : 1;
+    const std::ptrdiff_t lines = c.status == 2 ? 2
+                                 : c.message.ends_with('\n')
+                                     ? std::count(c.message.begin(), c.message.end(), '\n')
+                                     : 1;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), lines) << outcome.err;
     EXPECT_TRUE(outcome.err.ends_with('\n')) << outcome.err;
     EXPECT_EQ(test::Listing(temp.path()), before);
@@ -218,7 +218,8 @@ TEST(PackRefusal, EveryUnstorableNameIsListedInOneRun) {
   EXPECT_EQ(outcome.exitCode, 3);
   std::string expected = "quillspan: 25 names of the folder cannot be stored in the package:\n";
   for (int i = 10; i < 30; ++i) {
-    expected += "  \"日本" + std::to_string(i) + ".txt\": not in code page 1252; code page 932 "
+    expected += "  \"日本" + std::to_string(i) +
+                ".txt\": not in code page 1252; code page 932 "
                 "holds it\n";
   }
   expected += "  and 5 more\n";
@@ -229,8 +230,7 @@ TEST(PackRefusal, EveryUnstorableNameIsListedInOneRun) {
   std::filesystem::remove_all(t / "in");
   WriteBytes(t / "in/sub/Ελλάδα.txt", "x");
   WriteBytes(t / "in/readme.txt", "x");
-  const auto greek =
-      RunQuillspan({"pack", t.Text("in"), "-o", t.Text("out.exe"), "--title", "t"});
+  const auto greek = RunQuillspan({"pack", t.Text("in"), "-o", t.Text("out.exe"), "--title", "t"});
   EXPECT_EQ(greek.exitCode, 3);
   EXPECT_NE(greek.err.find("\n--codepage 1253 holds every name of the folder\n"), std::string::npos)
       << greek.err;
@@ -259,8 +259,8 @@ TEST(PackRefusal, AnOutputWithoutExeIsWrittenWithAWarning) {
     std::vector<std::string> extra;
     bool warned;
   } cases[] = {
-      {"m4", {}, true},         {"setup.EXE", {}, false}, {"old.com", {}, false},
-      {"v1.2/pkg", {}, true},   {"m4", {"-q"}, false},    {"m4", {"--json"}, true},
+      {"m4", {}, true},       {"setup.EXE", {}, false}, {"old.com", {}, false},
+      {"v1.2/pkg", {}, true}, {"m4", {"-q"}, false},    {"m4", {"--json"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output);

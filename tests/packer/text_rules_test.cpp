@@ -170,7 +170,8 @@ TEST(ProgressBar, LineShowsShareAndMegabytes) {
             "extracting [                              ]   0%  0.0 of 4.0 MiB");
   EXPECT_EQ(ProgressBar::Line("extracting", 3 << 20, 4 << 20),
             "extracting [######################        ]  75%  3.0 of 4.0 MiB");
-  EXPECT_EQ(ProgressBar::Line("x", 0, 0), "x [##############################] 100%  0.0 of 0.0 MiB");
+  EXPECT_EQ(ProgressBar::Line("x", 0, 0),
+            "x [##############################] 100%  0.0 of 0.0 MiB");
 }
 
 }  // namespace

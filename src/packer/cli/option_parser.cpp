@@ -43,7 +43,8 @@ std::vector<std::string> OptionParser::Parse(const std::vector<std::string>& arg
   std::vector<option> longOptions;
   for (std::size_t i = 0; i < options_.size(); ++i) {
     const Option& o = options_[i];
-    const int code = o.shortName ? static_cast<unsigned char>(o.shortName) : kFirstLongCode + int(i);
+    const int code =
+        o.shortName ? static_cast<unsigned char>(o.shortName) : kFirstLongCode + int(i);
     if (o.shortName) shortOptions += std::string(1, o.shortName) + (o.takesValue ? ":" : "");
     if (!o.longName.empty()) {
       longOptions.push_back(
@@ -69,7 +70,8 @@ std::vector<std::string> OptionParser::Parse(const std::vector<std::string>& arg
   opterr = 0;
   std::vector<std::string> operands;
   for (;;) {
-    const int code = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+    const int code =
+        getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
     if (code == -1) break;
     if (code == 1) {
       operands.emplace_back(optarg);
@@ -88,8 +90,8 @@ std::vector<std::string> OptionParser::Parse(const std::vector<std::string>& arg
       }
       if (o) throw UsageError(Format(Translate("%s needs a value"), shown(*o)));
       if (optopt) {
-        throw UsageError(Format(Translate("unknown option: %s"),
-                                std::string("-") + static_cast<char>(optopt)));
+        throw UsageError(
+            Format(Translate("unknown option: %s"), std::string("-") + static_cast<char>(optopt)));
       }
       // A long option getopt did not take: unknown, or a prefix of more than one.
       const std::string name = element.substr(2, element.find('=') - 2);

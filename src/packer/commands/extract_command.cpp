@@ -199,9 +199,9 @@ int RunExtract(const ExtractOptions& o) {
              o.destination);
   if (o.existing == ExistingFiles::Keep) {
     // TRANSLATORS: follows "N files extracted to FOLDER".
-    line += Format(TranslatePlural(", %s existing file kept", ", %s existing files kept",
-                                   extractor.Kept()),
-                   extractor.Kept());
+    line += Format(
+        TranslatePlural(", %s existing file kept", ", %s existing files kept", extractor.Kept()),
+        extractor.Kept());
   }
   std::printf("%s\n", line.c_str());
   return 0;

@@ -55,7 +55,8 @@ std::string DependencyWord(const std::string& utf8Path) {
 std::string DependencyRule(const std::string& target,
                            const std::vector<std::string>& prerequisites) {
   std::string rule = DependencyWord(target) + ":";
-  for (const std::string& prerequisite : prerequisites) rule += " \\\n  " + DependencyWord(prerequisite);
+  for (const std::string& prerequisite : prerequisites)
+    rule += " \\\n  " + DependencyWord(prerequisite);
   return rule + "\n";
 }
 
@@ -69,7 +70,8 @@ std::vector<std::string> PackPrerequisites(const std::filesystem::path& root,
   std::vector<std::string> paths;
   for (const ScannedFolder& folder : tree.folders) {
     if (!writable(folder.shownPath)) continue;
-    paths.push_back(RulePath(folder.shownPath.empty() ? root : root / PathFromUtf8(folder.shownPath)));
+    paths.push_back(
+        RulePath(folder.shownPath.empty() ? root : root / PathFromUtf8(folder.shownPath)));
     for (const ScannedFile& file : folder.files) {
       if (writable(file.shownPath)) paths.push_back(RulePath(file.source));
     }
@@ -97,8 +99,8 @@ void WriteDepfile(const std::filesystem::path& path, const std::string& target,
   out << rule;
   out.close();
   if (!out) {
-    throw OutputError(Format(Translate("the dependency file \"%s\" cannot be written"),
-                             Utf8FromPath(path)));
+    throw OutputError(
+        Format(Translate("the dependency file \"%s\" cannot be written"), Utf8FromPath(path)));
   }
 }
 

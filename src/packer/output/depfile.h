@@ -22,7 +22,8 @@ enum class DepfileReader { Make, Ninja };
 std::string DependencyWord(const std::string& utf8Path);
 
 // "TARGET: PREREQUISITE..." with one prerequisite a line, ending with a line break.
-std::string DependencyRule(const std::string& target, const std::vector<std::string>& prerequisites);
+std::string DependencyRule(const std::string& target,
+                           const std::vector<std::string>& prerequisites);
 
 // The folders and files of the tree scanned from root, and the other files the pack read
 // (--icon, --stub), as absolute paths. For make, a folder or file whose path inside the

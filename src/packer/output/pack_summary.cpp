@@ -46,11 +46,13 @@ void PrintPackSummary(const PackSummary& s) {
       folderLine = N_("proposed folder: \"%s\", after the title (--default-folder names another)");
       break;
     case DefaultFolderSource::Fallback:
-      folderLine = N_("proposed folder: \"%s\", since the title gives no folder name "
-                      "(--default-folder names one)");
+      folderLine =
+          N_("proposed folder: \"%s\", since the title gives no folder name "
+             "(--default-folder names one)");
       break;
   }
-  std::printf("%s\n%s\n", line.c_str(), Format(Translate(folderLine), s.defaultFolder.name).c_str());
+  std::printf("%s\n%s\n", line.c_str(),
+              Format(Translate(folderLine), s.defaultFolder.name).c_str());
 }
 
 // Folders and names as list --json shows them, decoded back from the code page.
@@ -104,9 +106,8 @@ void PrintPackJson(const PackSummary& s, CodePage& codePage) {
   // how well the folder compressed; null for an empty folder too.
   json.Key("payloadRatio");
   if (s.tree.totalBytes > 0) {
-    json.Decimal(static_cast<double>(s.bytesOut - s.stubBytes) /
-                     static_cast<double>(s.tree.totalBytes),
-                 4);
+    json.Decimal(
+        static_cast<double>(s.bytesOut - s.stubBytes) / static_cast<double>(s.tree.totalBytes), 4);
   } else {
     json.Null();
   }

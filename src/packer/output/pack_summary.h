@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "packer/i18n/code_page.h"
 #include "packer/pack/default_folder.h"
 #include "packer/pack/folder_scan.h"
-#include "packer/i18n/code_page.h"
 
 namespace quillspan::packer {
 

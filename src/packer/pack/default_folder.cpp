@@ -11,7 +11,8 @@ namespace {
 constexpr std::size_t kMaxCharacters = 64;
 
 bool RefusedInAName(unsigned char c) {
-  return c < 0x20 || c == 0x7F || std::string_view("<>:\"/\\|?*").find(char(c)) != std::string_view::npos;
+  return c < 0x20 || c == 0x7F ||
+         std::string_view("<>:\"/\\|?*").find(char(c)) != std::string_view::npos;
 }
 
 }  // namespace

@@ -27,8 +27,7 @@ struct Entry {
 
 class Scanner {
  public:
-  Scanner(CodePage& codePage, ScannedTree& tree, const ScanOptions& options,
-          RefusedNames& refused)
+  Scanner(CodePage& codePage, ScannedTree& tree, const ScanOptions& options, RefusedNames& refused)
       : codePage_(codePage), tree_(tree), options_(options), refused_(refused) {}
 
   void Folder(const std::filesystem::path& dir, const std::string& shown,

@@ -49,10 +49,10 @@ void RefusedNames::ThrowIfAny(const ScannedTree& tree) const {
   const unsigned forAll = outside.empty() ? 0 : PageForEveryName(outside, tree, current);
 
   // TRANSLATORS: the number of names; the list of them follows, one a line.
-  std::string text = Format(TranslatePlural("%s name of the folder cannot be stored in the package:",
-                                            "%s names of the folder cannot be stored in the package:",
-                                            names_.size()),
-                            names_.size());
+  std::string text = Format(
+      TranslatePlural("%s name of the folder cannot be stored in the package:",
+                      "%s names of the folder cannot be stored in the package:", names_.size()),
+      names_.size());
   for (std::size_t i = 0; i < names_.size() && i < kListed; ++i) {
     const Name& name = names_[i];
     std::string why;

@@ -117,13 +117,15 @@ std::optional<std::string> CutOffText(const PackageError& error) {
   // its last bytes now some of its compressed data.
   const std::string_view what = error.what();
   if (what == "the trailer points outside the package") {
-    return Translate("its last bytes do not lead to its header, as when the end of the file "
-                     "is missing or was overwritten");
+    return Translate(
+        "its last bytes do not lead to its header, as when the end of the file "
+        "is missing or was overwritten");
   }
   if (what == "the payload would begin inside the header or before it" ||
       what == "the payload would begin at or behind the trailer") {
-    return Translate("its header does not fit the length of the file, as when the end of the "
-                     "file is missing or was overwritten");
+    return Translate(
+        "its header does not fit the length of the file, as when the end of the "
+        "file is missing or was overwritten");
   }
   return std::nullopt;
 }
@@ -148,8 +150,7 @@ void RethrowNamingPackage(const std::string& package) {
   } catch (const DamagedPackageError& e) {
     throw DamagedPackageError(Format(Translate("%s: %s"), package, e.what()));
   } catch (const ReadError& e) {
-    throw InputError(
-        Format(Translate("%s: read error: %s"), package, Translate(e.what())));
+    throw InputError(Format(Translate("%s: read error: %s"), package, Translate(e.what())));
   }
 }
 
