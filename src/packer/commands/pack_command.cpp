@@ -204,12 +204,17 @@ int RunPack(const PackOptions& o) {
   }
   std::string stub =
       ApplyPublisherResources(ReadStub(o), {o.icon, o.productName, o.productVersion, o.company});
+  const std::string stubName = o.stub.value_or(std::string());
   std::optional<StubLanguage> language = o.language;
   if (!language && !o.stub) language = StubLanguage::Auto;
   if (language) {
-    stub = ApplyStubLanguage(std::move(stub), *language);
+    stub = ApplyStubLanguage(std::move(stub), *language, stubName);
   } else {
-    language = ReadStubLanguage(stub);  // nothing: an image whose resources cannot be read
+    // A publisher's stub keeps the language it has (nothing: an image whose resources
+    // cannot be read, which ApplyStubLanguage refuses when it is an executable).
+    language = ReadStubLanguage(stub);
+    stub = ApplyStubLanguage(std::move(stub), language.value_or(StubLanguage::Portuguese),
+                             stubName);
   }
 
   // What this package is made of, for the build tool to pack again when it changes; judged
