@@ -7,6 +7,7 @@
 #include "package/format.h"
 #include "package/safe_names.h"
 #include "packer/pack/file_time.h"
+#include "packer/pack/refused_names.h"
 #include "packer/i18n/packer_error.h"
 #include "packer/i18n/text_format.h"
 #include "packer/i18n/translation.h"
@@ -26,8 +27,8 @@ struct Entry {
 
 class Scanner {
  public:
-  Scanner(CodePage& codePage, ScannedTree& tree, const ScanOptions& options)
-      : codePage_(codePage), tree_(tree), options_(options) {}
+  Scanner(CodePage& codePage, ScannedTree& tree, const ScanOptions& options, RefusedNames& refused)
+      : codePage_(codePage), tree_(tree), options_(options), refused_(refused) {}
 
   void Folder(const std::filesystem::path& dir, const std::string& shown,
               const std::string& encoded) {
@@ -85,7 +86,8 @@ class Scanner {
         throw InputError(Format(Translate("neither a file nor a folder: \"%s\""), entryShown));
       }
       if (!IsSafeFileName<char>(e.name)) {
-        throw InputError(Format(Translate("Windows does not accept the name \"%s\""), entryShown));
+        refused_.Add(entryShown, RefusedNames::Reason::RefusedByWindows);
+        continue;
       }
       entries.push_back(std::move(e));
     }
@@ -112,14 +114,15 @@ class Scanner {
   }
 
   std::string Encode(const std::string& name, const std::string& shown) {
+    // A name the package cannot store is listed with the others at the end of the scan.
     auto encoded = codePage_.Encode(name);
     if (!encoded) {
-      throw InputError(Format(Translate("the name \"%s\" cannot be written in code page %s"), shown,
-                              codePage_.Number()));
+      refused_.Add(shown, RefusedNames::Reason::NotInCodePage);
+      return {};
     }
     if (encoded->size() > kMaxTextLength) {
-      throw InputError(Format(Translate("the name \"%s\" is longer than 255 bytes in code page %s"),
-                              shown, codePage_.Number()));
+      refused_.Add(shown, RefusedNames::Reason::TooLong);
+      return {};
     }
     return *encoded;
   }
@@ -144,6 +147,7 @@ class Scanner {
   CodePage& codePage_;
   ScannedTree& tree_;
   const ScanOptions& options_;
+  RefusedNames& refused_;
 };
 
 }  // namespace
@@ -159,7 +163,9 @@ ScannedTree ScanFolder(const std::filesystem::path& root, CodePage& codePage,
     throw InputError(Format(Translate("\"%s\" is not a folder"), Utf8FromPath(root)));
   }
   ScannedTree tree;
-  Scanner(codePage, tree, options).Folder(root, "", "");
+  RefusedNames refused(codePage);
+  Scanner(codePage, tree, options, refused).Folder(root, "", "");
+  refused.ThrowIfAny(tree);
   return tree;
 }
 
