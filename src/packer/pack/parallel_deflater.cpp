@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -71,11 +72,13 @@ class RawDeflateStream {
 
 class BlockDeflater {
  public:
-  explicit BlockDeflater(int level) : deflating_(level), storing_(0) {}
+  explicit BlockDeflater(int level) : deflating_(level) {}
 
   void Deflate(Block& block) {
     const bool store = LooksIncompressible(block.input);
-    z_stream& zs = store ? storing_.get() : deflating_.get();
+    // Few packages hold compressed data: the stream that stores is made on the first need.
+    if (store && !storing_) storing_ = std::make_unique<RawDeflateStream>(0);
+    z_stream& zs = store ? storing_->get() : deflating_.get();
     if (deflateReset(&zs) != Z_OK) throw ZlibError(ZlibError::Stage::Deflate);
     if (!store && !block.dictionary.empty() &&
         deflateSetDictionary(&zs, Bytes(block.dictionary),
@@ -90,8 +93,12 @@ class BlockDeflater {
     // A block that is not the last ends with an empty stored block (Z_SYNC_FLUSH): the
     // next one then starts on a byte boundary, and none of them is marked final.
     const int flush = block.last ? Z_FINISH : Z_SYNC_FLUSH;
-    std::string& out = block.output;
-    out.resize(deflateBound(&zs, static_cast<uLong>(block.input.size())) + 16);
+    // Deflated into this thread's own buffer, which keeps its size from block to block;
+    // the block keeps a copy of what it used, so a block waiting for its turn holds its
+    // compressed size, not the most deflate could have made of it.
+    std::string& out = scratch_;
+    const std::size_t bound = deflateBound(&zs, static_cast<uLong>(block.input.size())) + 16;
+    if (out.size() < bound) out.resize(bound);
     std::size_t used = 0;
     for (;;) {
       zs.next_out = Bytes(out) + used;
@@ -103,7 +110,7 @@ class BlockDeflater {
       if (complete) break;
       out.resize(out.size() * 2);
     }
-    out.resize(used);
+    block.output.assign(out, 0, used);
     block.input = std::string();  // free it now: only the output waits for its turn
     block.dictionary = std::string();
   }
@@ -111,7 +118,8 @@ class BlockDeflater {
  private:
   static Bytef* Bytes(std::string& s) { return reinterpret_cast<Bytef*>(s.data()); }
   RawDeflateStream deflating_;
-  RawDeflateStream storing_;  // level 0: stored blocks
+  std::unique_ptr<RawDeflateStream> storing_;  // level 0: stored blocks
+  std::string scratch_;
 };
 
 // The two bytes zlib writes before a stream of this level (RFC 1950): the method, the
