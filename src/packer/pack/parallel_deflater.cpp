@@ -93,12 +93,8 @@ class BlockDeflater {
     // A block that is not the last ends with an empty stored block (Z_SYNC_FLUSH): the
     // next one then starts on a byte boundary, and none of them is marked final.
     const int flush = block.last ? Z_FINISH : Z_SYNC_FLUSH;
-    // Deflated into this thread's own buffer, which keeps its size from block to block;
-    // the block keeps a copy of what it used, so a block waiting for its turn holds its
-    // compressed size, not the most deflate could have made of it.
-    std::string& out = scratch_;
-    const std::size_t bound = deflateBound(&zs, static_cast<uLong>(block.input.size())) + 16;
-    if (out.size() < bound) out.resize(bound);
+    std::string& out = block.output;
+    out.resize(deflateBound(&zs, static_cast<uLong>(block.input.size())) + 16);
     std::size_t used = 0;
     for (;;) {
       zs.next_out = Bytes(out) + used;
@@ -110,7 +106,10 @@ class BlockDeflater {
       if (complete) break;
       out.resize(out.size() * 2);
     }
-    block.output.assign(out, 0, used);
+    out.resize(used);
+    // A block waiting for its turn then holds its compressed size, not the most deflate
+    // could have made of it: text shrinks to a quarter.
+    if (used < out.capacity() / 2) out.shrink_to_fit();
     block.input = std::string();  // free it now: only the output waits for its turn
     block.dictionary = std::string();
   }
@@ -119,7 +118,6 @@ class BlockDeflater {
   static Bytef* Bytes(std::string& s) { return reinterpret_cast<Bytef*>(s.data()); }
   RawDeflateStream deflating_;
   std::unique_ptr<RawDeflateStream> storing_;  // level 0: stored blocks
-  std::string scratch_;
 };
 
 // The two bytes zlib writes before a stream of this level (RFC 1950): the method, the
