@@ -39,6 +39,8 @@ packages=(
   dpkg dpkg-dev libc-bin diffutils man-db groff-base file
   # `make bench`: the tools Quillspan is measured against (7z: Debian 12's 7zip has 7zz only)
   zip unzip "7zip|p7zip-full" makeself tar gzip
+  # `make bench`: GNU time, the peak memory of each tool apart from the script's own
+  time
 )
 
 # The release decides between the names of a renamed package: Debian 12 (bookworm) has the

@@ -102,10 +102,11 @@ std::string ProgramPath(const ScannedTree& tree, CodePage& codePage, const std::
   for (char& c : wanted) c = c == '\\' ? '/' : c;
   for (const ScannedFolder& folder : tree.folders) {
     for (const ScannedFile& file : folder.files) {
-      if (CaseKey(file.shownPath) != CaseKey(wanted)) continue;
+      const std::string shown = ShownPath(folder, file);
+      if (CaseKey(shown) != CaseKey(wanted)) continue;
       throw InputError(Format(Translate("--run \"%s\" is not a file of the input folder, but "
                                         "\"%s\" is: write it with that case"),
-                              run, file.shownPath));
+                              run, shown));
     }
   }
   throw InputError(Format(Translate("--run \"%s\" is not a file of the input folder"), run));

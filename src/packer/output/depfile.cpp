@@ -73,7 +73,7 @@ std::vector<std::string> PackPrerequisites(const std::filesystem::path& root,
     paths.push_back(
         RulePath(folder.shownPath.empty() ? root : root / PathFromUtf8(folder.shownPath)));
     for (const ScannedFile& file : folder.files) {
-      if (writable(file.shownPath)) paths.push_back(RulePath(file.source));
+      if (writable(ShownPath(folder, file))) paths.push_back(RulePath(SourcePath(folder, file)));
     }
   }
   for (const std::string& input : otherInputs) paths.push_back(RulePath(PathFromUtf8(input)));

@@ -15,7 +15,7 @@ bool Holds(CodePage& page, const ScannedTree& tree) {
   for (const ScannedFolder& folder : tree.folders) {
     if (!page.Encode(folder.shownPath)) return false;
     for (const ScannedFile& file : folder.files) {
-      if (!page.Encode(file.shownPath)) return false;
+      if (!page.Encode(ShownPath(folder, file))) return false;
     }
   }
   return true;
