@@ -469,6 +469,9 @@ void StagedDestination::CheckLevelsStayed() {
 
 void StagedDestination::Commit() {
   const auto hold = InterruptHold();
+  // From the first move on, an interrupt waits for the last: then there is nothing to put
+  // back, or a failure has put everything back.
+  CommitHasBegun();
   // Every level is opened anew and held while files move into it: one that became a link
   // since it was looked at is refused, not followed.
   destination_->Clear();
