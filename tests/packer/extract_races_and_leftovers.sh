@@ -126,6 +126,19 @@ kill -- -$holder  # its own process group (set -m): flock and its sleep
   fail "after a killed run: staging folders now: $(staging_left "$dest")"
 cmp -s "$work/in/d1/f2.txt" "$dest/d1/f2.txt" || fail "after a killed run: not extracted"
 
+# SIGTERM between two moves into place: the moves go on to the end, and the status is 0.
+dest=$work/terminated
+mkdir -p "$dest/d1"
+QUILLSPAN_TEST_STOP_AFTER_MOVE=3 start extract "$work/p.exe" "$dest" > /dev/null 2> "$work/err" &
+pid=$!
+wait_until_stopped $pid
+kill -TERM $pid
+kill -CONT $pid
+wait_for_end $pid
+[ $status = 0 ] || fail "SIGTERM in the moves: exit $status, not 0: $(cat "$work/err")"
+cmp -s "$work/in/new/f3.txt" "$dest/new/f3.txt" || fail "SIGTERM in the moves: not all moved"
+[ -z "$(staging_left "$dest")" ] || fail "SIGTERM in the moves: left $(staging_left "$dest")"
+
 # Done, then the reader of stdout goes away: done is what the status says.
 for command in extract pack; do
   rm -rf "$work/piped" "$work/piped.exe"
