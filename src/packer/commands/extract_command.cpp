@@ -22,6 +22,9 @@
 namespace quillspan::packer {
 namespace {
 
+// Bodies up to this size are taken whole and written by the destination's threads.
+constexpr std::int64_t kSmallBody = 64 << 10;
+
 // The bodies come in catalogue order out of the pipe, which inflates the next ones while
 // this thread writes them into the staging folder; the destination changes only once the
 // whole stream has been checked.
@@ -121,6 +124,20 @@ class Extractor {
 
   void WriteFile(PayloadPipe& payload, const CatalogueEntry& entry,
                  StagedDestination& destination, std::uint32_t file, const Advance& advance) {
+    if (entry.Size <= kSmallBody) {
+      std::string body;
+      body.reserve(static_cast<std::size_t>(entry.Size));
+      try {
+        TakeBody(payload, entry.Size, [&](std::span<const unsigned char> piece) {
+          body.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+          advance(static_cast<std::int64_t>(piece.size()));
+        });
+      } catch (const PackageError& e) {
+        Damaged(e, destination.InPackage(file));
+      }
+      destination.WriteWholeBody(file, std::move(body), times_.UnixSeconds(entry.DosTime));
+      return;
+    }
     destination.BeginBody(file);
     try {
       TakeBody(payload, entry.Size, [&](std::span<const unsigned char> piece) {

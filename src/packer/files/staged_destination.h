@@ -21,11 +21,13 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "packer/files/body_pool.h"
 #include "packer/files/existing_files.h"
 #include "packer/platform/folder_handle.h"
 #include "packer/platform/interrupt_cleanup.h"
@@ -56,6 +58,10 @@ class StagedDestination {
   void WriteBody(std::string_view bytes);
   // False when the time could not be set (the file is written all the same).
   bool EndBody(std::int64_t modifiedUnixSeconds);
+  // A small body whole, written by another thread (see BodyPool); its failure is thrown by
+  // a later call or by Commit. modified: nothing when the time is unknown (a warning).
+  void WriteWholeBody(std::uint32_t file, std::string bytes,
+                      std::optional<std::int64_t> modifiedUnixSeconds);
 
   // The file's path in the package, and as the user knows it: below root.
   std::filesystem::path InPackage(std::uint32_t file) const;
@@ -131,7 +137,12 @@ class StagedDestination {
   void MakeArea(std::uint32_t anchor, const std::vector<std::string>& avoid);
   void RemoveLeftovers(const FolderHandle& folder, std::uint32_t node);
   const FolderHandle& Destination(std::uint32_t node);
-  const FolderHandle& Staged(std::uint32_t node);
+  const FolderHandle& Staged(std::uint32_t node) { return StagedIn(nullptr, node); }
+  // chains: one per area, of the thread asking; nullptr: the command's own.
+  const FolderHandle& StagedIn(std::vector<std::unique_ptr<LevelChain>>* chains,
+                               std::uint32_t node);
+  void WriteInWorker(unsigned worker, std::uint32_t file, const std::string& bytes,
+                     std::int64_t modified);
   void FlushBody();
   void PlaceFile(std::uint32_t index);
   void PlaceFolder(std::uint32_t index);
@@ -156,6 +167,8 @@ class StagedDestination {
   std::uint32_t bodyFile_ = 0;
   std::string bodyBuffer_;
   std::size_t leftoversRemoved_ = 0;
+  std::vector<std::vector<std::unique_ptr<LevelChain>>> workerChains_;  // [worker][area]
+  std::unique_ptr<BodyPool> pool_;
   // Declared last, run first: the moves are undone while the kept files are still there.
   PendingUndo removeRootLevels_;
   PendingUndo removeStaging_;
