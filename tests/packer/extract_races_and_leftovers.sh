@@ -180,6 +180,21 @@ if [ "$(id -u)" = 0 ]; then
   cmp -s "$work/in/d1/f1.txt" "$work/mounted/d1/f1.txt" || fail "full mount point: f1.txt changed"
   [ -z "$(staging_left "$work/mounted")" ] || fail "full mount point: left $(staging_left "$work/mounted")"
 
+  # Many small bodies, written side by side by several threads, fill a disk: the one that
+  # fails is named with the system's reason, and nothing of the package stays.
+  mkdir -p "$work/many/s" "$work/fills"
+  for f in $(seq 1 1500); do head -c 1000 /dev/urandom > "$work/many/s/f$f.bin"; done
+  "$quillspan" pack "$work/many" -o "$work/many.exe" --title t > /dev/null
+  mount -t tmpfs -o size=1m tmpfs "$work/fills" && mounted+=("$work/fills")
+  echo "the user's" > "$work/fills/mine.txt"
+  status=0
+  "$quillspan" extract "$work/many.exe" "$work/fills" > /dev/null 2> "$work/err" || status=$?
+  [ $status = 4 ] || fail "many small on a full disk: exit $status: $(cat "$work/err")"
+  grep -Eq "\"$work/fills/s/f[0-9]+\.bin\" cannot be (written|created): No space left on device" \
+    "$work/err" || fail "many small on a full disk: said $(cat "$work/err")"
+  [ "$(ls -A "$work/fills")" = mine.txt ] ||
+    fail "many small on a full disk: left $(ls -A "$work/fills")"
+
   mount -t tmpfs -o ro tmpfs "$work/readonly" && mounted+=("$work/readonly")
   status=0
   "$quillspan" extract "$work/p.exe" "$work/readonly" > /dev/null 2> "$work/err" || status=$?
