@@ -58,12 +58,21 @@ class Extractor {
     }
 
     StagedDestination destination(root_, topNames, existing_);
+    std::size_t fileCount = 0, nameBytes = 0;
+    for (const std::string& folder : folderTexts) nameBytes += folder.size();
+    for (const FileList& files : c.Files) {
+      fileCount += files.Count();
+      for (std::size_t i = 0; i < files.Count(); ++i) nameBytes += files[i].Name.size();
+    }
+    // Decoded names can be longer (UTF-8 of a code page's letters): a little room more.
+    destination.Reserve(fileCount, nameBytes + nameBytes / 8);
     std::vector<std::uint32_t> folders;
     folders.reserve(folderTexts.size());
     for (const std::string& folder : folderTexts) folders.push_back(destination.AddFolder(folder));
     folderTexts = {};
     // Every name is checked in the destination before the first body is inflated.
     std::vector<bool> written;  // false: an existing file kept
+    written.reserve(fileCount);
     std::int64_t total = 0;
     for (std::size_t folder = 0; folder < c.Files.size(); ++folder) {
       const FileList& files = c.Files[folder];

@@ -329,6 +329,11 @@ std::uint32_t StagedDestination::AddLevel(std::uint32_t parent, std::string_view
   return index;
 }
 
+void StagedDestination::Reserve(std::size_t files, std::size_t nameBytes) {
+  files_.reserve(files);
+  names_.reserve(names_.size() + nameBytes);
+}
+
 std::uint32_t StagedDestination::AddFolder(std::string_view relative) {
   std::uint32_t node = kRoot;
   std::size_t start = 0;

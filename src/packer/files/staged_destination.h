@@ -46,6 +46,8 @@ class StagedDestination {
   StagedDestination(const StagedDestination&) = delete;
   StagedDestination& operator=(const StagedDestination&) = delete;
 
+  // Room for this many files and bytes of their names, so the records do not grow by steps.
+  void Reserve(std::size_t files, std::size_t nameBytes);
   // A catalogue folder, its levels separated by '\' or '/', relative to root (empty: root
   // itself): looked at in the destination, made in staging. Returns its number for AddFile.
   std::uint32_t AddFolder(std::string_view relative);
