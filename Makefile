@@ -21,14 +21,21 @@ JOBS ?= $(shell nproc)
 # (src/stub/lean_runtime.cpp, lean_zlib.cpp). Its texts are kept in UTF-8, each message in
 # one string a language (ui/message_catalogue.cpp); its resources take 3 KB. Debian's static
 # zlib brings 2.7 KB of inflate functions the stub never calls: its inflate.o is one section.
-STUB_BUDGET := 163840
+# Then 2,560 bytes more for undoing by the files' identities, naming the user's files that
+# could not be put back under a heading of their own, and reading a typed destination as
+# Windows does; +512 for starting a setup that asks for administrator rights through the
+# shell; +4,096 for windows laid out at each screen's resolution (win/dpi.*, the forms' new
+# layout on a change of resolution, the tree's icons of that size). Measured with GCC 12.
+STUB_BUDGET := 171008
 # The x86 stub, with 8 KB of room: larger than the x64 one, because its DWARF-2 unwinder and
 # unwind tables (.eh_frame) are in the image, where x64 has the system's unwinder and the
 # smaller .pdata and .xdata.
-STUB32_BUDGET := 196608
+# Then 2,048 bytes more for the undo's changes and a kept file's own name, and 5,632 for the
+# elevated start and the layout at each resolution.
+STUB32_BUDGET := 203776
 # The budgets hold for the toolchain they were measured on, Debian 12's MinGW-w64 (GCC 12):
 # there a stub past its budget fails the build. Another GCC brings other libraries and code
-# (the README gives the sizes on each), so there the build warns and goes on.
+# (docs/building.md gives the sizes on each), so there the build warns and goes on.
 BUDGET_GCC := 12
 
 .PHONY: deps build package run test bench bench-quick fuzz fuzz-build screenshots clean

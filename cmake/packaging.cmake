@@ -61,10 +61,16 @@ else()
     VERBATIM)
   add_custom_target(man_page ALL DEPENDS ${man_page}.gz)
   install(FILES ${man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  # Debian's copyright file, in its machine-readable format, names the stub's terms too.
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/format.md
-                ${PROJECT_SOURCE_DIR}/docs/cmake.md ${PROJECT_SOURCE_DIR}/cmake/package/copyright
+  # The README and the pages and pictures it links to, in the tree's own layout, so that
+  # every relative link works in /usr/share/doc/quillspan/ as it does in the tree (the man
+  # page names docs/format.md there). Debian's copyright file, in its machine-readable
+  # format, names the stub's terms too.
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+                ${PROJECT_SOURCE_DIR}/CONTRIBUTING.md ${PROJECT_SOURCE_DIR}/LICENSE
+                ${PROJECT_SOURCE_DIR}/cmake/package/copyright
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+          FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # quillspan_<version>_<architecture>.deb
@@ -72,7 +78,8 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # dpkg-shlibdeps reads the libraries the packer links (libc6, libstdc++6, libgcc-s1,
-  # zlib1g, and libisal2 when the build found ISA-L), so the list follows the build.
+  # zlib1g, libssl3 for libcrypto's SHA-256, and libisal2 when the build found ISA-L), so
+  # the list follows the build.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 

@@ -28,6 +28,11 @@ if [ ! -f "$prefix/.quillspan-ready" ]; then
       wineboot -i >/dev/null 2>&1 || true
       # Without a window manager Wine waits up to 2 s whenever a top-level window goes away.
       wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || true
+      # A prefix for a screen of another resolution (QUILLSPAN_TEST_DPI pixels per inch).
+      if [ -n "${QUILLSPAN_TEST_DPI:-}" ]; then
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+          /d "$QUILLSPAN_TEST_DPI" /f >/dev/null 2>&1 || true
+      fi
       wineserver -w || true
       touch "$prefix/.quillspan-ready"
     fi

@@ -3,7 +3,8 @@
 # build's own packer or taken from the build.
 #   package  packages: most behind a tiny stand-in for the stub, so that the inputs are
 #            mostly package; one behind a small PE, and that one signed too
-#   pe       each built stub with the built icon in front (pe_image_fuzzer's input)
+#   pe       each built stub with the built icon in front (pe_image_fuzzer's input), and
+#            each with its language marker's entry damaged
 #   mo       the built catalogues, and a few plural rules
 set -euo pipefail
 kind=$1
@@ -81,12 +82,52 @@ package_seeds() {
     -out "$seeds/signed.exe" >/dev/null
 }
 
+# A stub whose language marker's data entry points past the image, claims more bytes than
+# the image holds, or is longer than any marker: the entry is the (RVA, size) pair that
+# names the marker's bytes in the resource section.
+damaged_marker() {
+  python3 - "$@" <<'PY'
+import struct, sys
+stub, out, how = sys.argv[1], sys.argv[2], sys.argv[3]
+image = bytearray(open(stub, "rb").read())
+pe = struct.unpack_from("<I", image, 0x3C)[0]
+sections, optional_size = struct.unpack_from("<H12xH", image, pe + 6)
+opt = pe + 24
+directories = opt + (112 if struct.unpack_from("<H", image, opt)[0] == 0x20B else 96)
+rsrc_rva = struct.unpack_from("<I", image, directories + 2 * 8)[0]
+for i in range(sections):
+    va, raw_size, raw = struct.unpack_from("<III", image, opt + optional_size + 40 * i + 12)
+    if va <= rsrc_rva < va + raw_size:
+        break
+marker = b"pt-BR"
+at = image.find(marker, raw, raw + raw_size)
+while at >= 0:
+    entry = image.find(struct.pack("<II", va + at - raw, len(marker)), raw, raw + raw_size)
+    if entry >= 0:
+        break
+    at = image.find(marker, at + 1, raw + raw_size)
+assert at >= 0 and entry >= 0, "no marker entry"
+rva, size = va + at - raw, len(marker)
+rva, size = {"past-image": (0x7FFFFF00, size), "huge": (rva, 0x7FFFFFFF),
+             "long": (rva, 17)}[how]
+struct.pack_into("<II", image, entry, rva, size)
+open(out, "wb").write(image)
+PY
+}
+
 # The icon's length in 16 bits, the icon, the image.
 pe_seeds() {
   local icon=$build/stub/resources/quillspan.ico
   small_pe "$work/small.exe"
+  local marked=()
+  for stub in "$build/bin/quillspan-stub.exe" "$build/bin/quillspan-stub-x86.exe"; do
+    for how in past-image huge long; do
+      damaged_marker "$stub" "$work/$(basename "$stub" .exe)-marker-$how.exe" "$how"
+      marked+=("$work/$(basename "$stub" .exe)-marker-$how.exe")
+    done
+  done
   for stub in "$build/bin/quillspan-stub.exe" "$build/bin/quillspan-stub-x86.exe" \
-    "$work/small.exe"; do
+    "$work/small.exe" "${marked[@]}"; do
     python3 - "$icon" "$stub" "$seeds/$(basename "$stub").seed" <<'PY'
 import struct, sys
 icon = open(sys.argv[1], "rb").read()

@@ -13,8 +13,10 @@ pictures=(
   overwrite_prompt_e2e:overwrite_prompt
   progress_window_at_prompt:progress_window
   summary_window_e2e:summary_window
+  main_window_144dpi:main_window_144dpi
   main_window_english:main_window_english
   overwrite_prompt_english:overwrite_prompt_english
+  progress_window_english:progress_window_english
   summary_window_english:summary_window_english
 )
 for pair in "${pictures[@]}"; do

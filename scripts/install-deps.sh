@@ -15,6 +15,8 @@ set -euo pipefail
 packages=(
   # the build
   make cmake g++ googletest zlib1g-dev
+  # the native packer's SHA-256 (OpenSSL's libcrypto; the Windows build uses bcrypt.dll)
+  libssl-dev
   # the packer's translations: msgfmt compiles po/*.po, xgettext and msgmerge update them
   gettext
   # the packer's extract inflates with ISA-L when it is there (zlib otherwise)

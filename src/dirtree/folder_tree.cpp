@@ -2,6 +2,8 @@
 #include "dirtree/folder_tree.h"
 
 #include "dirtree/tree_update.h"
+#include "win/controls.h"
+#include "win/dpi.h"
 #include "win/win_error.h"
 
 namespace quillspan::dirtree {
@@ -54,7 +56,8 @@ void FolderTree::RequestImages() {
 
 void FolderTree::LoadImages() {
   if (!com_) com_.emplace();
-  images_ = LoadSystemImages();
+  images_ = LoadSystemImages(
+      win::SystemMetricForDpi(SM_CXSMICON, win::LayoutDpi(GetParent(tree_.get()))));
   // The list belongs to the shell; the tree view never frees an image list it is given.
   if (images_.List && images_.List != attachedList_) {
     // A tree view may widen its indent to the icons' width; the indent set before stays.
@@ -85,6 +88,11 @@ void FolderTree::SetReadFiles(bool readFiles) {
 }
 
 void FolderTree::SetIndent(int pixels) { TreeView_SetIndent(tree_.get(), pixels); }
+
+void FolderTree::FollowResolution() {
+  // Before the first paint no list is attached yet, and LoadImages will pick the right one.
+  if (attachedList_) LoadImages();
+}
 
 void FolderTree::Rebuild() {
   UpdateLock update(*this);

@@ -62,6 +62,9 @@ class FolderTree {
   void SetReadFiles(bool readFiles);
 
   void SetIndent(int pixels);
+  // The window moved to a screen of another resolution: icons of its size (its font comes
+  // from the parent's WM_SETFONT).
+  void FollowResolution();
   // The icons come after the tree view's first paint (see LoadImages); until then 0.
   int ComputerImage() const { return images_.ComputerImage; }
 

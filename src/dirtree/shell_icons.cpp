@@ -1,5 +1,6 @@
 #include "dirtree/shell_icons.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "dirtree/drives.h"
@@ -43,7 +44,20 @@ bool ClassesKeyExists(const std::wstring& key) {
 
 }  // namespace
 
-SystemImages LoadSystemImages() {
+std::size_t ClosestIconSize(const int* widths, std::size_t count, int wanted) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < count; ++i) {
+    if (widths[i] <= 0) continue;
+    const int distance = std::abs(widths[i] - wanted),
+              bestDistance = std::abs(widths[best] - wanted);
+    if (widths[best] <= 0 || distance < bestDistance ||
+        (distance == bestDistance && widths[i] > widths[best]))
+      best = i;
+  }
+  return best;
+}
+
+SystemImages LoadSystemImages(int iconSize) {
   SystemImages images;
   const win::ShellFunctions& shell = win::Shell();
   if (!shell.GetSpecialFolderLocation || !shell.GetFileInfo || !shell.FreeIdList) return images;
@@ -59,6 +73,25 @@ SystemImages LoadSystemImages() {
   if (!list) return images;
   images.List = reinterpret_cast<HIMAGELIST>(list);
   images.ComputerImage = info.iIcon;
+  int width = 0, height = 0;
+  if (!shell.GetImageList || !ImageList_GetIconSize(images.List, &width, &height) ||
+      width == iconSize)
+    return images;
+  // The shell's large and extra-large lists; an IImageList of the shell is its HIMAGELIST.
+  static constexpr GUID kImageListInterface = {
+      0x46eb5926, 0x582e, 0x4017, {0x9f, 0xdf, 0xe8, 0x99, 0x8d, 0xaa, 0x09, 0x50}};
+  HIMAGELIST lists[3] = {images.List, nullptr, nullptr};
+  int widths[3] = {width, 0, 0};
+  for (int kind = 1; kind < 3; ++kind) {
+    void* other = nullptr;
+    if (FAILED(shell.GetImageList(kind == 1 ? SHIL_LARGE : SHIL_EXTRALARGE, kImageListInterface,
+                                  &other)) ||
+        !other || !ImageList_GetIconSize(static_cast<HIMAGELIST>(other), &width, &height))
+      continue;
+    lists[kind] = static_cast<HIMAGELIST>(other);
+    widths[kind] = width;
+  }
+  images.List = lists[ClosestIconSize(widths, 3, iconSize)];
   return images;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Icons from the shell: the small-icon system image list (owned by the shell, never
-// freed here) and the index of a node's icon in it.
+// Icons from the shell: the system image list of the size the tree's resolution asks for
+// (owned by the shell, never freed here) and the index of a node's icon in it.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -19,7 +19,14 @@ struct SystemImages {
   int ComputerImage = 0;      // the icon of the drives folder ("My Computer")
 };
 
-SystemImages LoadSystemImages();
+// iconSize: the small icons' width at the tree's resolution. The small-icon list is the
+// system's resolution's; a screen of another resolution takes the shell's list closest
+// to iconSize (its lists hold the same icons by the same indexes).
+SystemImages LoadSystemImages(int iconSize);
+
+// Of the icon widths the shell's lists have (0: a list that could not be had), the index
+// of the one closest to wanted; a tie goes to the larger icons.
+std::size_t ClosestIconSize(const int* widths, std::size_t count, int wanted);
 
 // Icon indexes as the tree asks for them each time it draws a node.
 //

@@ -88,7 +88,23 @@ bool PrepareDestination(Screen& screen, RunState& state) {
 std::wstring NormalisedFolder(const std::wstring& path) {
   // Completed with a backslash first: a bare drive ("d:") names that drive's root here, as
   // it does for the run's paths, not the drive's current folder.
-  return StripSlash(win::FullPath(JoinPath<wchar_t>(path, {})));
+  const std::wstring full = StripSlash(win::FullPath(JoinPath<wchar_t>(path, {})));
+  // Win32 drops the spaces and dots that end each level ("n7.\n8 " is n7\n8), and the
+  // system's own full path does not always: the folders made, the files written and the
+  // levels counted and removed must all have the names the system gives them. The \\?\
+  // form is taken by the system as it stands, name for name.
+  std::wstring normal = DrivePart(full);
+  if (normal.empty() || full.starts_with(L"\\\\?\\")) return full;
+  std::wstring_view rest = std::wstring_view(full).substr(normal.size());
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find(L'\\');
+    std::wstring_view name = rest.substr(0, slash);
+    rest.remove_prefix(slash == std::wstring_view::npos ? rest.size() : slash + 1);
+    while (!name.empty() && (name.back() == L' ' || name.back() == L'.')) name.remove_suffix(1);
+    // A level of nothing but spaces and dots, like a doubled backslash, names no level.
+    if (!name.empty()) normal.append(L"\\").append(name);
+  }
+  return normal;
 }
 
 bool CreateDestinationLevels(Screen& screen, RunState& state) {

@@ -50,8 +50,9 @@ DestinationCase ClassifyDestination(const std::optional<win::DirectoryEntry>& en
 // without message 12 while the box still holds the proposal as it was made.
 bool PrepareDestination(Screen& screen, RunState& state);
 
-// path made absolute and normalised ("." and ".." levels folded, '/' read as '\\'), as the
-// system reads it, without a trailing backslash.
+// path made absolute and normalised ("." and ".." levels folded, '/' read as '\\', the
+// spaces and dots that end a level dropped), as the system reads it, without a trailing
+// backslash.
 std::wstring NormalisedFolder(const std::wstring& path);
 
 // Creates every missing level of state.DestinationRoot (normalised) below its drive part,

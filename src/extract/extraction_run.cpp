@@ -67,7 +67,7 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
   const Catalogue& catalogue = state.catalogue;
   const std::wstring rootPrefix = JoinPath<wchar_t>(state.DestinationRoot, {});
   FolderLinkGuard links(rootPrefix.size());
-  const RunPayload payload{walk, screen, state.StopRequested, links, state.writes};
+  RunPayload payload{walk, screen, state.StopRequested, links, state.writes};
   OverwritePolicy policy;
   std::int64_t doneBytes = 0;
   bool anyFileFailed = false;
@@ -91,6 +91,7 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
     std::wstring folderLine;
     bool folderMadeByRun = false;
     for (std::size_t place = 0; walk.NextFile(); ++place) {
+      payload.place = place;
       if (walk.FolderIndex() != folder) {
         // Answers "for this folder" end with it; the folders in between had no files to ask
         // about.
@@ -136,9 +137,7 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
         }
       }
       switch (outcome) {
-        case EntryOutcome::Written:
-          state.writes.FileWritten(place);
-          break;
+        case EntryOutcome::Written:  // recorded by WriteEntry, with the file's identity
         case EntryOutcome::NotWritten:
         case EntryOutcome::InTheWay:  // decided above; never left here
           break;

@@ -64,10 +64,12 @@ win::UniqueFile CreateBeside(const std::wstring& target, std::wstring& path) {
 
 // The existing entry at target, looked at through a handle of its own, so that what is
 // checked is what is changed. Its read-only attribute is cleared for the replacement;
-// returns the attributes it had.
-DWORD PrepareReplacement(const std::wstring& target, DWORD createCode) {
+// returns the attributes it had, and tells which file it is.
+DWORD PrepareReplacement(const std::wstring& target, DWORD createCode,
+                         win::FileIdentity& identity) {
   win::UniqueFile entry =
       win::OpenEntryItself(target, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+  if (entry) identity = win::IdentityOf(entry.get());
   const auto attributes = entry ? win::AttributesOf(entry.get()) : std::nullopt;
   if (attributes && (*attributes & FILE_ATTRIBUTE_REPARSE_POINT)) throw TargetBehindLinkError();
   if (!attributes || (*attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -86,7 +88,7 @@ DWORD PrepareReplacement(const std::wstring& target, DWORD createCode) {
 class ReplacedFile {
  public:
   ReplacedFile(const std::wstring& target, DWORD createCode)
-      : target_(target), attributes_(PrepareReplacement(target, createCode)) {}
+      : target_(target), attributes_(PrepareReplacement(target, createCode, identity_)) {}
   ~ReplacedFile() {
     if (replaced_ || !(attributes_ & FILE_ATTRIBUTE_READONLY)) return;
     win::UniqueFile entry =
@@ -99,11 +101,13 @@ class ReplacedFile {
   ReplacedFile& operator=(const ReplacedFile&) = delete;
 
   DWORD Attributes() const { return attributes_; }
+  const win::FileIdentity& Identity() const { return identity_; }
   // The new file has its name; the old one is kept aside with its attributes recorded.
   void Replaced() { replaced_ = true; }
 
  private:
   const std::wstring& target_;
+  win::FileIdentity identity_;  // before attributes_, which reads it
   DWORD attributes_;
   bool replaced_ = false;
 };
@@ -142,13 +146,27 @@ void TakeThePlace(const RunPayload& payload, const std::wstring& bodyPath,
   if (!kept) throw win::Win32Error("MoveFileExW", GetLastError());
   if (!win::RenameEntry(bodyPath, target)) {
     const DWORD code = GetLastError();
-    // It left that name a moment ago; should it not go back, it waits, hidden but whole,
-    // where it was kept.
+    // It left that name a moment ago; should it not go back, it waits, whole, where it was
+    // kept.
     PutBack({target, *kept, oldAttributes});
     throw win::Win32Error("MoveFileExW", code);
   }
   // A file kept for this target already was the user's; this one was the run's own.
   if (!payload.writes.KeepAside({target, *kept, oldAttributes})) win::DeleteFileAt(*kept);
+}
+
+// The run's own earlier file at target makes room for the whole body at bodyPath: deleted
+// through a handle that shows it is that file, not one put there meanwhile.
+void ReplaceRunsOwn(const std::wstring& bodyPath, const std::wstring& target,
+                    const win::FileIdentity& identity) {
+  {
+    win::UniqueFile entry = win::OpenEntryItself(target, DELETE | FILE_READ_ATTRIBUTES);
+    if (!entry || !(win::IdentityOf(entry.get()) == identity) ||
+        !win::DeleteWhenClosed(entry.get())) {
+      throw win::Win32Error("SetFileInformationByHandle", ERROR_ACCESS_DENIED);
+    }
+  }
+  if (!win::RenameEntry(bodyPath, target)) win::ThrowLastError("MoveFileExW");
 }
 
 }  // namespace
@@ -177,11 +195,18 @@ EntryOutcome WriteEntry(const RunPayload& payload, const std::wstring& target, b
     if (!payload.stopRequested) {
       // A time that cannot be set leaves the file as it is: the body is what matters.
       win::SetLastWriteFromDosTime(body.Handle(), payload.walk.File().DosTime);
+      const win::FileIdentity identity = win::IdentityOf(body.Handle());
       if (old) {
-        TakeThePlace(payload, bodyPath, target, old->Attributes());
+        if (const auto own = payload.writes.PlaceWrittenAs(old->Identity())) {
+          ReplaceRunsOwn(bodyPath, target, old->Identity());
+          payload.writes.FileGone(*own);
+        } else {
+          TakeThePlace(payload, bodyPath, target, old->Attributes());
+        }
         old->Replaced();
       }
       body.Keep();
+      payload.writes.FileWritten(payload.place, identity);
     }
   } catch (const win::Win32Error& error) {
     failure = FailureOf(error);

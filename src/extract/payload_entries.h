@@ -20,12 +20,16 @@ struct RunPayload {
   const bool& stopRequested;  // looked at after every chunk
   // No level of a target below the destination root may be a junction or symbolic link.
   FolderLinkGuard& links;
-  // Where a replaced file is recorded while it is kept aside.
+  // Where a written file is recorded, by place and identity, and a replaced one while it
+  // is kept aside.
   RunWrites& writes;
+  // The current file's place in catalogue order, counted over all folders from 0.
+  std::size_t place = 0;
 };
 
 enum class EntryOutcome {
-  Written,     // the body is in place under the target's name, with its stored time
+  Written,     // the body is in place under the target's name, with its stored time, and
+               // recorded in payload.writes
   NotWritten,  // skipped, passed over, or cut short by a cancel (nothing of it left)
   Failed,      // message 15 shown; the stream is in step and the run can go on
   RunEnds,     // message 15 shown (or due): the payload is damaged, or the disk is full
@@ -36,7 +40,8 @@ enum class EntryOutcome {
 // Writes the current body to target and gives it the stored time. An existing file
 // there (a read-only one included) is replaced only once the new body is whole: the body
 // goes to a new file beside it first, and the old file is then kept aside (recorded in
-// payload.writes) for the run's end to discard or put back. A cancel or a failure leaves
+// payload.writes) for the run's end to discard or put back; unless the old file is one this
+// run wrote, which then goes, and is no longer the run's to undo. A cancel or a failure leaves
 // the old file as it was, attributes included, and nothing of the new one; after a failure
 // that did not end the run, the rest of the body is read and discarded, so the next file
 // gets its own bytes. Nothing is written through a link at target, nor at a name that

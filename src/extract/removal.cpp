@@ -22,6 +22,18 @@ std::wstring FoldersHeader(win::Language language) {
   return win::Utf8ToWide(language == win::Language::English ? "Folders that could not be deleted:"
                                                             : "Pastas que não puderam apagadas:");
 }
+// A file of the user's that the run replaced and could not put back: where it waits, and
+// what to do with it, for it is the user's only copy.
+std::wstring KeptHeader(win::Language language) {
+  return win::Utf8ToWide(language == win::Language::English
+                             ? "Your files that could not be restored:"
+                             : "Arquivos seus que não puderam ser restaurados:");
+}
+std::wstring RenameItTo(win::Language language, const std::wstring& target) {
+  return win::Utf8ToWide(language == win::Language::English ? "        rename it to "
+                                                            : "        renomeie-o para ") +
+         target.substr(target.rfind(L'\\') + 1);
+}
 constexpr wchar_t kIndent[] = L"    ";
 
 // Hourglass while removing; the default cursor again on every path.
@@ -55,6 +67,7 @@ bool RemoveIfFound(const std::wstring& path) {
 
 std::vector<std::wstring> UndoExtraction(Screen& screen, RunState& state) {
   std::vector<std::wstring> lines;
+  std::vector<std::wstring> notRestored;
   {
     WaitCursor cursor(screen);
     // Nothing has been extracted anywhere yet; an empty root would make the catalogue's
@@ -89,9 +102,12 @@ std::vector<std::wstring> UndoExtraction(Screen& screen, RunState& state) {
       }
     }
     // What the run replaced comes back once the run's own file has gone. One that cannot
-    // is named where it waits, so that the user can find it.
+    // is named where it waits, under a heading of its own: it is no file to delete.
     for (const KeptFile& kept : state.writes.KeptFiles()) {
-      if (!PutBack(kept)) lines.push_back(kIndent + kept.keptPath);
+      if (PutBack(kept)) continue;
+      if (notRestored.empty()) notRestored.push_back(KeptHeader(state.language));
+      notRestored.push_back(kIndent + kept.keptPath);
+      notRestored.push_back(RenameItTo(state.language, kept.target));
     }
     state.writes.ForgetKeptFiles();
     if (lines.size() == 1) lines.clear();
@@ -110,6 +126,9 @@ std::vector<std::wstring> UndoExtraction(Screen& screen, RunState& state) {
     }
     if (lines.size() == beforeFolders + 1) lines.pop_back();
   }
+  // The user's own files first: they matter most.
+  for (std::wstring& line : lines) notRestored.push_back(std::move(line));
+  lines.swap(notRestored);
   if (!lines.empty()) screen.ShowSummary(lines);
   return lines;
 }

@@ -2,10 +2,12 @@
 // What one extract action leaves behind for the next steps (launch, removal) and the
 // next action. Owned by the main window; touched on the GUI thread only.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "package/catalogue.h"
+#include "win/file_system.h"
 #include "win/ui_language.h"
 
 namespace quillspan {
@@ -15,9 +17,12 @@ namespace quillspan {
 // counted over all folders from 0, the order the payload walk follows). Only these are the
 // run's to remove; a file the user chose to keep, or one the run never reached, is not.
 //
+// A file is the run's by identity, not by name: one the run wrote earlier that a name given
+// twice replaces again is still the run's, and goes rather than being kept for the user.
+//
 // A file that was there before and that the run replaced is not deleted: it is kept aside,
-// renamed to a hidden name of ours in its folder, until the run has succeeded (and the kept
-// file goes) or has been undone (and it comes back).
+// renamed beside its target to a name that says what it is, until the run has succeeded
+// (and the kept file goes) or has been undone (and it comes back).
 struct KeptFile {
   std::wstring target;       // its own name, which the run's file took
   std::wstring keptPath;     // where it waits meanwhile
@@ -30,10 +35,18 @@ class RunWrites {
   void Clear() {
     folders_.clear();
     files_.clear();
+    identities_.clear();
     kept_.clear();
   }
   void FolderCreated(std::size_t folder) { Mark(folders_, folder); }
-  void FileWritten(std::size_t place) { Mark(files_, place); }
+  void FileWritten(std::size_t place, win::FileIdentity identity = {}) {
+    Mark(files_, place);
+    if (identity.Known()) identities_.push_back({place, identity});
+  }
+  // The place of the file of this identity, when the run wrote it and it is still there.
+  std::optional<std::size_t> PlaceWrittenAs(const win::FileIdentity& identity) const;
+  // The file the run wrote at place is gone: another of the run's took its name.
+  void FileGone(std::size_t place);
   bool IsFolderCreated(std::size_t folder) const { return Marked(folders_, folder); }
   bool IsFileWritten(std::size_t place) const { return Marked(files_, place); }
 
@@ -57,6 +70,11 @@ class RunWrites {
   }
   std::string folders_;
   std::string files_;
+  struct WrittenFile {
+    std::size_t place;
+    win::FileIdentity identity;
+  };
+  std::vector<WrittenFile> identities_;
   std::vector<KeptFile> kept_;
 };
 

@@ -7,6 +7,7 @@
 #include "win/file_system.h"
 #include "win/handle.h"
 #include "win/message_pump.h"
+#include "win/shell_library.h"
 #include "win/worker_thread.h"
 
 namespace quillspan {
@@ -47,8 +48,54 @@ class ProgramWaitThread final : public win::WorkerThread {
   win::UniqueKernelHandle process_;
 };
 
-WaitServices SystemWaitServices() {
+namespace {
+
+DWORD CreateProgramProcess(const wchar_t* path, wchar_t* commandLine, const wchar_t* folder,
+                           HANDLE* process) {
+  // Only the structure's size: the program opens its windows as it chooses.
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(path, commandLine, nullptr, nullptr, FALSE,
+                      CREATE_DEFAULT_ERROR_MODE | CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS,
+                      nullptr, folder, &startup, &info)) {
+    return GetLastError();
+  }
+  win::UniqueKernelHandle mainThread(info.hThread);  // not needed: the wait is on the process
+  *process = info.hProcess;
+  return 0;
+}
+
+// CreateProcessW refuses a program whose manifest asks for administrator rights (or that
+// installer detection takes for a setup) with ERROR_ELEVATION_REQUIRED; the shell shows the
+// consent prompt for it. Its own error boxes stay off: the main window tells what failed.
+DWORD ShellStartProgram(const wchar_t* path, const wchar_t* parameters, const wchar_t* folder,
+                        HANDLE* process) {
+  const auto execute = win::Shell().ExecuteEx;
+  if (!execute) return ERROR_ELEVATION_REQUIRED;
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  // The consent prompt comes to the front only for the window in front.
+  info.hwnd = GetActiveWindow();
+  info.lpFile = path;
+  info.lpParameters = parameters;
+  info.lpDirectory = folder;
+  info.nShow = SW_SHOWNORMAL;
+  if (!execute(&info)) {
+    const DWORD error = GetLastError();
+    return error ? error : ERROR_ELEVATION_REQUIRED;
+  }
+  *process = info.hProcess;
+  return 0;
+}
+
+}  // namespace
+
+LaunchServices SystemLaunchServices() {
   return {
+      CreateProgramProcess,
+      ShellStartProgram,
       [] { return CreateEventW(nullptr, TRUE, FALSE, nullptr); },
       [](DWORD count, const HANDLE* handles) {
         return WaitForMultipleObjects(count, handles, FALSE, INFINITE);
@@ -57,7 +104,7 @@ WaitServices SystemWaitServices() {
   };
 }
 
-ProgramLaunch::ProgramLaunch(WaitServices services) : services_(services) {}
+ProgramLaunch::ProgramLaunch(LaunchServices services) : services_(services) {}
 
 ProgramLaunch::~ProgramLaunch() {
   // A wait that still runs is told to end; nothing waits for its thread, which frees
@@ -93,30 +140,30 @@ std::int32_t ProgramLaunch::RunAndWait(const std::wstring& path, const std::wstr
       return ERROR_PATH_NOT_FOUND;
     }
   }
-  // Only the structure's size: the program opens its windows as it chooses.
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
   // The path goes in as the application's name too: from the command line alone Windows
   // would look for the program along its search rules (the stub's folder, the system
   // folders, the PATH) when the path has no folder or its file is missing.
-  if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                      CREATE_DEFAULT_ERROR_MODE | CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS,
-                      nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
-    const auto code = static_cast<std::int32_t>(GetLastError());
+  const wchar_t* const startFolder = folder.empty() ? nullptr : folder.c_str();
+  HANDLE started = nullptr;
+  DWORD error =
+      services_.CreateProgramProcess(path.c_str(), commandLine.data(), startFolder, &started);
+  if (error == ERROR_ELEVATION_REQUIRED) {
+    error = services_.ShellStartProgram(path.c_str(), parameters.c_str(), startFolder, &started);
+  }
+  if (error != 0) {
+    const auto code = static_cast<std::int32_t>(error);
     return code < -1 ? 267 : code;
   }
-  win::UniqueKernelHandle process(info.hProcess);
-  win::UniqueKernelHandle mainThread(info.hThread);
-  mainThread.reset();  // not needed: the wait is on the process
+  win::UniqueKernelHandle process(started);
 
   WaitEnded = false;
   WaitAborted = false;
   WaitLost = false;
   ProgramFinished = false;
   // From here on the program runs. A wait that cannot be set up must not pass for its end:
-  // that would offer to delete the files of a setup that is still running.
-  win::UniqueKernelHandle abortEvent(services_.CreateAbortEvent());
+  // that would offer to delete the files of a setup that is still running. The shell may
+  // start a program and give no handle to it.
+  win::UniqueKernelHandle abortEvent(process ? services_.CreateAbortEvent() : nullptr);
   if (!abortEvent) {
     WaitLost = true;
     return -1;

@@ -7,6 +7,12 @@
 #include <functional>
 #include <string>
 
+// CreateProcessW's answer for a program that asks for administrator rights; MinGW-w64's
+// winerror.h lacks it.
+#ifndef ERROR_ELEVATION_REQUIRED
+#define ERROR_ELEVATION_REQUIRED 740L
+#endif
+
 namespace quillspan {
 
 namespace win {
@@ -15,9 +21,19 @@ class WorkerThread;
 
 class ProgramWaitThread;
 
-// The system calls that the wait for a started program goes through. The real ones are
-// the default; tests replace one to make the wait fail.
-struct WaitServices {
+// The system calls that starting the packaged program and waiting for it go through. The
+// real ones are the default; tests replace them to give each start result and to make the
+// wait fail.
+struct LaunchServices {
+  // Creates the program's process from path (as the application) and commandLine, in
+  // folder (null: ours). 0 and the process handle, or the system's error code.
+  DWORD (*CreateProgramProcess)
+  (const wchar_t* path, wchar_t* commandLine, const wchar_t* folder, HANDLE* process);
+  // Starts the program through the shell, which asks for consent when its manifest wants
+  // administrator rights. 0 and the process handle (null when the shell gives none), or the
+  // system's error code: ERROR_CANCELLED when the user refused.
+  DWORD (*ShellStartProgram)
+  (const wchar_t* path, const wchar_t* parameters, const wchar_t* folder, HANDLE* process);
   // A new unnamed manual-reset event, not signalled; null when it cannot be made.
   HANDLE (*CreateAbortEvent)();
   // Waits without time limit for any one of count handles: WAIT_OBJECT_0 + the index of
@@ -26,22 +42,23 @@ struct WaitServices {
   // Starts the wait's thread; throws when it cannot be made.
   void (*StartThread)(win::WorkerThread& thread);
 };
-WaitServices SystemWaitServices();
+LaunchServices SystemLaunchServices();
 
 // The launch state of the main window. Everything here is touched on the GUI thread only;
 // the wait thread reads its own copy of the two handles.
 class ProgramLaunch {
  public:
-  explicit ProgramLaunch(WaitServices services = SystemWaitServices());
+  explicit ProgramLaunch(LaunchServices services = SystemLaunchServices());
   ~ProgramLaunch();
   ProgramLaunch(const ProgramLaunch&) = delete;
   ProgramLaunch& operator=(const ProgramLaunch&) = delete;
 
   // Starts the program at path (named as the application, so no search takes place) with
   // the command line "\"path\" parameters", in the path's own folder when useFolder is set,
-  // and a wait thread for it. Returns -1 when it runs, otherwise the system's error code of
-  // the failed start (a code that reads below -1 becomes 267). A wait that cannot be
-  // started leaves WaitLost set.
+  // and a wait thread for it. A program that needs elevation (ERROR_ELEVATION_REQUIRED) is
+  // started through the shell instead. Returns -1 when it runs, otherwise the system's
+  // error code of the failed start (a code that reads below -1 becomes 267). A wait that
+  // cannot be started, or a shell start that gives no process, leaves WaitLost set.
   std::int32_t RunAndWait(const std::wstring& path, const std::wstring& parameters, bool useFolder);
 
   // Ends a wait that is still running (the main window's destruction, or a new start).
@@ -63,7 +80,7 @@ class ProgramLaunch {
   // The wait thread's end notification, on the GUI thread.
   void OnWaitEnded(ProgramWaitThread& thread);
 
-  WaitServices services_;
+  LaunchServices services_;
   // The thread of the wait that is running, which owns the wait handles (the abort event
   // and the process); null when none runs.
   ProgramWaitThread* thread_ = nullptr;

@@ -19,7 +19,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The package is read from this very file, wherever it lies.
     quillspan::MainWindow main(
         quillspan::win::ExtendedLengthPath(quillspan::win::RunningProgramPath()),
-        quillspan::SystemWaitServices(), quillspan::PackageLanguage());
+        quillspan::SystemLaunchServices(), quillspan::PackageLanguage());
     main.Create(application.Handle());
     application.SetMainWindow(main.Handle());
     main.Show();

@@ -18,9 +18,10 @@ namespace {
 
 constexpr int kClientWidth = 412;
 constexpr int kClientHeight = 409;
+constexpr int kTreeIndent = 19;
 constexpr double kMegabyte = 1048576.0;
 
-// What the window says, in each language; the brand line reads the same in both.
+// What the window says, in each language.
 struct MainWindowTexts {
   const wchar_t* caption;
   const wchar_t* extract;
@@ -33,6 +34,7 @@ struct MainWindowTexts {
   const wchar_t* freeSpace;      // followed by the megabytes and " MB"
   const wchar_t* titleBefore;    // the package title goes between these two
   const wchar_t* titleAfter;
+  const wchar_t* credit;  // the interface's maker and the compression
 };
 
 constexpr MainWindowTexts kPortuguese{
@@ -47,6 +49,7 @@ constexpr MainWindowTexts kPortuguese{
     L"Espa\u00E7o dispon\u00EDvel no HD selecionado: ",
     L"Quero extrair \" ",
     L"\"",
+    L"Velmorand - compress\u00E3o ZLib",
 };
 
 constexpr MainWindowTexts kEnglish{
@@ -61,6 +64,7 @@ constexpr MainWindowTexts kEnglish{
     L"Free space on the selected drive: ",
     L"Extract \"",
     L"\"",
+    L"Velmorand - ZLib compression",
 };
 
 const MainWindowTexts& TextsIn(win::Language language) {
@@ -69,7 +73,7 @@ const MainWindowTexts& TextsIn(win::Language language) {
 
 }  // namespace
 
-MainWindow::MainWindow(std::wstring exePath, WaitServices waitServices, win::Language language)
+MainWindow::MainWindow(std::wstring exePath, LaunchServices launchServices, win::Language language)
     : Form({.className = L"TfmSelf",
             .caption = TextsIn(language).caption,
             .clientWidth = kClientWidth,
@@ -78,7 +82,7 @@ MainWindow::MainWindow(std::wstring exePath, WaitServices waitServices, win::Lan
             .minimizeBox = true,
             .fontRule = win::FontRule::MainWindow}),
       language_(language),
-      launch_(waitServices),
+      launch_(launchServices),
       screen_(*this, language) {
   header_.ExePath = std::move(exePath);
   state_.language = language;
@@ -101,10 +105,13 @@ void MainWindow::CreateControls() {
   win::CreatePushButton(w, kCancelButton, {328, 376, 75, 25}, texts.cancel);
   win::CreateEditBox(w, kSelectionEdit, {6, 314, 395, 21});
   win::CreateCheckBox(w, kRunProgramCheck, {6, 342, 347, 17}, texts.runProgram, true);
-  folderTree_ =
-      std::make_unique<dirtree::FolderTree>(w, RECT{8, 40, 8 + 393, 40 + 215}, kFolderTree,
-                                            dirtree::SystemDriveServices(), texts.computer);
-  folderTree_->SetIndent(19);
+  const win::Bounds treeDesign{8, 40, 393, 215};
+  const win::Bounds tree = win::ScaledBounds(treeDesign, Dpi());
+  folderTree_ = std::make_unique<dirtree::FolderTree>(
+      w, RECT{tree.left, tree.top, tree.left + tree.width, tree.top + tree.height}, kFolderTree,
+      dirtree::SystemDriveServices(), texts.computer);
+  RecordDesign(folderTree_->Handle(), treeDesign);
+  folderTree_->SetIndent(Scaled(kTreeIndent));
   folderTree_->ChoosesFoldersOnly = true;
   folderTree_->ChoosesOnSinglePress = true;
   folderTree_->OnPathChosen = [this](dirtree::FolderTree&, std::wstring fullPath) {
@@ -116,7 +123,7 @@ void MainWindow::CreateControls() {
   win::CreateFittedLabel(w, kFreeSpaceLabel, 12, 278, L"");
   win::CreateFixedLabel(w, kSelectionCaption, {6, 298, 142, 13}, texts.selectionCaption);
   win::CreateTopLineBevel(w, kButtonStrip, {0, kClientHeight - 43, kClientWidth, 43});
-  win::CreateFixedLabel(w, kBrandLabel, {8, 374, 215, 13}, L"Velmorand - compress\u00E3o ZLib");
+  win::CreateFixedLabel(w, kBrandLabel, {8, 374, 215, 13}, texts.credit);
 
   headerRead_ = ReadPackageHeader(screen_, header_);
   if (header_.ProgramFieldIsNono) ShowWindow(Control(kRunProgramCheck), SW_HIDE);
@@ -130,6 +137,11 @@ void MainWindow::CreateControls() {
   ShowFreeSpace(proposed_);
   win::SetLabelText(Control(kTitleLabel),
                     texts.titleBefore + win::AnsiToWide(header_.Title) + texts.titleAfter);
+}
+
+void MainWindow::OnDpiChanged() {
+  folderTree_->SetIndent(Scaled(kTreeIndent));
+  folderTree_->FollowResolution();
 }
 
 void MainWindow::ProposeDestination() {
@@ -295,8 +307,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETMINMAXINFO: {
       const LRESULT result = Form::HandleMessage(message, wParam, lParam);
-      // Fixed size once the screen is known: not while the window is first created.
-      if (win::ScreenWidth > 0) {
+      // Fixed size once the screen is known: not while the window is first created, nor
+      // while it gives itself its size at a new resolution.
+      if (win::ScreenWidth > 0 && !SizingToDesign()) {
         RECT r;
         GetWindowRect(Handle(), &r);
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);

@@ -36,10 +36,11 @@ class MainWindow : public win::Form {
     kCancelButton = IDCANCEL,
   };
 
-  // exePath: the package file, which is the running executable itself. waitServices: the
-  // system calls of the wait for the packaged program (tests make them fail). language:
-  // of this window and of every window and message the extract action shows.
-  explicit MainWindow(std::wstring exePath, WaitServices waitServices = SystemWaitServices(),
+  // exePath: the package file, which is the running executable itself. launchServices: the
+  // system calls that start the packaged program and wait for it (tests give their
+  // results). language: of this window and of every window and message the extract action
+  // shows.
+  explicit MainWindow(std::wstring exePath, LaunchServices launchServices = SystemLaunchServices(),
                       win::Language language = win::Language::Portuguese);
   ~MainWindow() override;
 
@@ -54,6 +55,7 @@ class MainWindow : public win::Form {
   void CreateControls() override;
   bool OnCommand(int id, int code, HWND control) override;
   void OnCloseRequest() override;
+  void OnDpiChanged() override;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:

@@ -202,6 +202,19 @@ constexpr Entry kEntries[] = {
      "If you have finished using \""
      "\0"
      "\", its files can be deleted from the disk.\n\rDelete them? (Yes or No ends the program)"},
+    // The user said no to the system's consent prompt for a program that asks for
+    // administrator rights: nothing is wrong with the file.
+    {message::kPermissionRefused, true, MB_OK | MB_ICONWARNING,
+     "Atenção"
+     "\0"
+     "O programa \""
+     "\0"
+     "\"\n\rnão foi iniciado porque a permissão para executá-lo foi negada.",
+     "Warning"
+     "\0"
+     "The program \""
+     "\0"
+     "\"\n\rwas not started because permission to run it was refused."},
 };
 
 // Any other number: named in the text.
@@ -274,6 +287,8 @@ int MessageForStartError(std::int32_t code) {
       return message::kNoMemoryToStart;
     case ERROR_BAD_FORMAT:
       return message::kProgramDamaged;
+    case ERROR_CANCELLED:
+      return message::kPermissionRefused;
     default:
       return message::kFileProblem;
   }

@@ -19,6 +19,7 @@ inline constexpr int kNoMemoryToStart = 18;          // argument: the program
 inline constexpr int kProgramNotFound = 19;          // argument: the program
 inline constexpr int kProgramDamaged = 20;           // argument: the program
 inline constexpr int kProgramInUse = 21;             // argument: the program
+inline constexpr int kPermissionRefused = 22;        // argument: the program
 inline constexpr int kConfirmQuitWhileWaiting = 34;  // no argument
 inline constexpr int kOfferRemoval = 35;             // argument: the package title
 }  // namespace message
@@ -40,7 +41,8 @@ int ShowNumberedMessage(int number, const std::wstring& argument = {},
                         win::Language language = win::Language::Portuguese);
 
 // The message for a program that could not be started, by the system's error code:
-// not found (19), in use (21), no memory (18), damaged (20), anything else (6).
+// not found (19), in use (21), no memory (18), damaged (20), the user refused the
+// elevation prompt (22), anything else (6).
 int MessageForStartError(std::int32_t code);
 
 }  // namespace quillspan

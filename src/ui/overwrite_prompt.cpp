@@ -82,7 +82,7 @@ void OverwritePrompt::CreateControls() {
   // Created in tab order: the button first, then the list.
   win::CreatePushButton(w, kConfirmButton, {256, 88, 143, 25}, texts.confirm);
   HWND list = win::CreateDropDownList(w, kChoiceList, {4, 88, 231, 21}, kChoiceCount);
-  SendMessageW(list, CB_SETITEMHEIGHT, 0, 13);
+  SetItemHeight();
   SetWindowSubclass(list, ListKeys, 1, reinterpret_cast<DWORD_PTR>(this));
   for (const wchar_t* text : texts.choices) {
     SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
@@ -99,12 +99,26 @@ void OverwritePrompt::OnShow() {
   const std::int32_t oldTime = win::LastWriteDosTime(OldPath).value_or(0);
   win::SetLabelText(Control(kOldFileLine), OldPath + L"  " + win::FormatDosDateTime(oldTime));
   win::SetLabelText(Control(kNewFileLine), NewName + L"  " + win::FormatDosDateTime(NewTime));
-  // Widen (never narrow) so that the longer line fits; centring comes after this.
+  // Centring comes after this.
+  FitFileLines();
+}
+
+void OverwritePrompt::SetItemHeight() {
+  SendMessageW(Control(kChoiceList), CB_SETITEMHEIGHT, 0, Scaled(13));
+}
+
+void OverwritePrompt::OnDpiChanged() {
+  SetItemHeight();
+  FitFileLines();
+}
+
+void OverwritePrompt::FitFileLines() {
   const int oldWidth =
       win::MeasureText(Control(kOldFileLine), win::ControlText(Control(kOldFileLine))).cx;
   const int newWidth =
       win::MeasureText(Control(kNewFileLine), win::ControlText(Control(kNewFileLine))).cx;
-  const int needed = (oldWidth > newWidth ? oldWidth : newWidth) + kLineLeft + kLineMargin;
+  const int needed =
+      (oldWidth > newWidth ? oldWidth : newWidth) + Scaled(kLineLeft) + Scaled(kLineMargin);
   if (needed > OuterWidth()) SetOuterWidth(needed);
 }
 
@@ -141,6 +155,15 @@ void PaintReplaceFilePicture(HDC dc, const RECT& area) {
   // Colours of the 16-colour palette.
   const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255), grey = RGB(128, 128, 128),
                  red = RGB(255, 0, 0);
+  // Drawn in the designed 30 x 30 units, stretched to the picture's size at another
+  // resolution.
+  constexpr int kDesignedSize = 30;
+  const int size = area.right - area.left;
+  if (size != kDesignedSize) {
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, kDesignedSize, kDesignedSize, nullptr);
+    SetViewportExtEx(dc, size, area.bottom - area.top, nullptr);
+  }
   const int x = area.left, y = area.top;
   const UniqueBrush paper(CreateSolidBrush(white));
   const UniquePen outline(CreatePen(PS_SOLID, 1, black));
@@ -188,6 +211,7 @@ void PaintReplaceFilePicture(HDC dc, const RECT& area) {
   // Our pens and brush leave the device context before they are deleted.
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
+  SetMapMode(dc, MM_TEXT);
 }
 
 }  // namespace quillspan

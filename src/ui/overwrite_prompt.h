@@ -34,8 +34,13 @@ class OverwritePrompt : public win::Form {
   void CreateControls() override;
   void OnShow() override;
   bool OnCommand(int id, int code, HWND control) override;
+  void OnDpiChanged() override;
 
  private:
+  // The list's items take the designed height at the window's resolution.
+  void SetItemHeight();
+  // Widens the window (never narrows it) so that the longer file line fits.
+  void FitFileLines();
   void OnConfirmClicked();
   void OnChoiceListKey(WPARAM key);
   static LRESULT CALLBACK ListKeys(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR self);
@@ -44,7 +49,8 @@ class OverwritePrompt : public win::Form {
   win::Language language_;
 };
 
-// The 30 x 30 picture of the prompt: two sheets, the rear one struck out, arrows between.
+// The picture of the prompt, designed at 30 x 30 and drawn to the size of area: two sheets,
+// the rear one struck out, arrows between.
 void PaintReplaceFilePicture(HDC dc, const RECT& area);
 
 }  // namespace quillspan

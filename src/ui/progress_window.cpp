@@ -11,6 +11,8 @@
 namespace quillspan {
 namespace {
 
+constexpr int kClientWidth = 465;
+
 void SetTextIfChanged(HWND control, const std::wstring& text) {
   // Rewriting an unchanged label on every refill would only make it flicker.
   if (win::ControlText(control) != text) win::SetLabelText(control, text);
@@ -22,7 +24,7 @@ ProgressWindow::ProgressWindow(bool& stopRequested, win::Language language)
     : Form({.className = L"TfmZStatus",
             .caption = win::InLanguage(language, L"Andamento da compress\u00E3o/descompress\u00E3o",
                                        L"Compression/extraction progress"),
-            .clientWidth = 465,
+            .clientWidth = kClientWidth,
             .clientHeight = 176,
             .border = win::FormBorder::ToolWindow,
             .systemMenu = false,
@@ -40,8 +42,9 @@ void ProgressWindow::CreateControls() {
   win::CreateFixedLabel(w, kFolderCaption, {8, 46, 30, 13},
                         win::InLanguage(language_, L"Pasta:", L"Folder:"));
   win::CreateFittedLabel(w, kFolderLine, 30, 64, L"lbFolderNow");
-  // The counts line and the bar span the client width less a margin of 10 on each side.
-  const int width = ClientWidth() - 20;
+  // The counts line and the bar span the designed client width less a margin of 10 on each
+  // side.
+  const int width = kClientWidth - 20;
   win::CreateFixedLabel(w, kCountsLine, {10, 92, width, 13}, L"lbJobDone", true, true);
   win::CreateProgressBar(w, kProgressBar, {10, 118, width, 12});
 }

@@ -14,7 +14,8 @@ inline constexpr wchar_t kLanguageResourceName[] = L"QUILLSPAN_LANGUAGE";
 // marker at all are Portuguese, the windows' own language.
 win::Language LanguageOfMarker(std::string_view marker, win::Language userLanguage);
 
-// LanguageOfMarker of the running executable's marker and of the user's UI language.
+// LanguageOfMarker of the running executable's marker and of the user's UI language; a
+// marker longer than 16 bytes, or one whose bytes lie outside the image, counts as none.
 win::Language PackageLanguage();
 
 }  // namespace quillspan

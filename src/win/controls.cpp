@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "win/dpi.h"
 #include "win/handle.h"
 #include "win/win_error.h"
 
@@ -15,14 +16,17 @@ constexpr LONG_PTR kFitsText = -1;
 LONG_PTR PackMinimum(Bounds b) { return (LONG_PTR(b.width) << 16) | LONG_PTR(b.height); }
 
 HWND MakeControl(HWND parent, int id, const wchar_t* className, DWORD style, DWORD exStyle,
-                 Bounds b, std::wstring_view text) {
+                 Bounds designed, std::wstring_view text) {
   const std::wstring title(text);
+  const Bounds b = ScaledBounds(designed, LayoutDpi(parent));
   HWND control = CreateWindowExW(exStyle, className, title.c_str(), WS_CHILD | WS_VISIBLE | style,
                                  b.left, b.top, b.width, b.height, parent,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  GetModuleHandleW(nullptr), nullptr);
   if (!control) ThrowLastError("CreateWindowExW");
   SendMessageW(control, WM_SETFONT, SendMessageW(parent, WM_GETFONT, 0, 0), FALSE);
+  SendMessageW(parent, kDesignedPlaceMessage, reinterpret_cast<WPARAM>(control),
+               reinterpret_cast<LPARAM>(&designed));
   return control;
 }
 
@@ -31,7 +35,10 @@ void FitLabel(HWND label) {
   if (sizing == 0) return;
   SIZE size = MeasureText(label, ControlText(label));
   if (sizing != kFitsText) {
-    const LONG minimumWidth = LONG(sizing >> 16), minimumHeight = LONG(sizing & 0xFFFF);
+    // The designed minimum, at the window's resolution.
+    const int dpi = LayoutDpi(GetParent(label));
+    const LONG minimumWidth = ScaleToDpi(int(sizing >> 16), dpi),
+               minimumHeight = ScaleToDpi(int(sizing & 0xFFFF), dpi);
     if (size.cx < minimumWidth) size.cx = minimumWidth;
     if (size.cy < minimumHeight) size.cy = minimumHeight;
   }
@@ -50,8 +57,9 @@ LRESULT CALLBACK BevelProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     HDC dc = BeginPaint(hwnd, &ps);
     RECT r;
     GetClientRect(hwnd, &r);
-    // Raised: the light line above the dark one.
-    RECT light{r.left, 0, r.right, 1}, dark{r.left, 1, r.right, 2};
+    // Raised: the light line above the dark one, each half of the bevel's height (one pixel
+    // at 96 per inch).
+    RECT light{r.left, 0, r.right, r.bottom / 2}, dark{r.left, r.bottom / 2, r.right, r.bottom};
     FillRect(dc, &light, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
     FillRect(dc, &dark, GetSysColorBrush(COLOR_BTNSHADOW));
     EndPaint(hwnd, &ps);
@@ -103,6 +111,16 @@ void EnsureCommonControls() {
 
 }  // namespace
 
+int LayoutDpi(HWND parent) {
+  const LRESULT dpi = SendMessageW(parent, kLayoutDpiMessage, 0, 0);
+  return dpi > 0 ? static_cast<int>(dpi) : WindowDpi(parent);
+}
+
+Bounds ScaledBounds(Bounds d, int dpi) {
+  return {ScaleToDpi(d.left, dpi), ScaleToDpi(d.top, dpi), ScaleToDpi(d.width, dpi),
+          ScaleToDpi(d.height, dpi)};
+}
+
 HWND CreateFixedLabel(HWND parent, int id, Bounds bounds, std::wstring_view text, bool centred,
                       bool plain) {
   HWND label = MakeControl(parent, id, L"STATIC",
@@ -126,6 +144,12 @@ HWND CreateFittedLabel(HWND parent, int id, int left, int top, std::wstring_view
 void SetLabelText(HWND label, std::wstring_view text) {
   SetControlText(label, text);
   FitLabel(label);
+}
+
+void RefitLabel(HWND control) {
+  // Pictures and others keep other things in GWLP_USERDATA.
+  wchar_t kind[8];
+  if (GetClassNameW(control, kind, 8) && lstrcmpiW(kind, L"Static") == 0) FitLabel(control);
 }
 
 SIZE MeasureText(HWND control, std::wstring_view text) {

@@ -1,7 +1,9 @@
 #pragma once
 // The controls our windows are built from, created with CreateWindowExW at their designed
-// pixel positions (client coordinates of the parent). Each takes the parent's font
-// (WM_GETFONT of the parent) when it is made, so text measured later uses that font.
+// pixel positions (client coordinates of the parent, at 96 pixels per inch) times the
+// parent's resolution over 96. Each takes the parent's font (WM_GETFONT of the parent) when
+// it is made, so text measured later uses that font, and tells the parent its designed
+// bounds (kDesignedPlaceMessage), for a later change of resolution.
 #include <windows.h>
 
 #include <string>
@@ -12,6 +14,17 @@ namespace quillspan::win {
 struct Bounds {
   int left = 0, top = 0, width = 0, height = 0;
 };
+
+// Designed bounds at dpi (win/dpi.h).
+Bounds ScaledBounds(Bounds designed, int dpi);
+
+// Sent to the parent by each control made here: wParam the control, lParam its designed
+// Bounds (a const Bounds*). Our forms keep them; any other window ignores it.
+inline constexpr UINT kDesignedPlaceMessage = WM_APP + 0x60;
+// Asked of the parent: the resolution it is laid out at (our forms answer; 0 elsewhere).
+inline constexpr UINT kLayoutDpiMessage = WM_APP + 0x61;
+// The resolution the controls of parent are laid out at: the form's, else the window's.
+int LayoutDpi(HWND parent);
 
 // Static text at its designed place and size, on one line. A left-aligned label grows when
 // its text needs more room than designed (a font wider than the designer's), rather than
@@ -24,6 +37,9 @@ HWND CreateFittedLabel(HWND parent, int id, int left, int top, std::wstring_view
                        bool plain = true);
 // Sets the text; a fitted label takes the size of the new text.
 void SetLabelText(HWND label, std::wstring_view text);
+// A label of ours takes the size its text needs in its font now (after a new font, a new
+// resolution); any other control is left as it is.
+void RefitLabel(HWND control);
 // Width and height of text drawn in the control's font, as one label shows it.
 SIZE MeasureText(HWND control, std::wstring_view text);
 

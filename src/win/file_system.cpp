@@ -82,6 +82,12 @@ bool SetAttributesOf(HANDLE entry, DWORD attributes) {
   return SetFileInformationByHandle(entry, FileBasicInfo, &info, sizeof info) != 0;
 }
 
+FileIdentity IdentityOf(HANDLE entry) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(entry, &info)) return {};
+  return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
 bool DeleteWhenClosed(HANDLE file) {
   FILE_DISPOSITION_INFO info{};
   info.DeleteFile = TRUE;

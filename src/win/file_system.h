@@ -43,6 +43,17 @@ UniqueFile OpenEntryItself(const std::wstring& path, DWORD access);
 std::optional<DWORD> AttributesOf(HANDLE entry);
 // Sets the attributes of an open entry (FILE_WRITE_ATTRIBUTES access); its times stay.
 bool SetAttributesOf(HANDLE entry, DWORD attributes);
+// What tells one file from another on the machine, whatever its names: its volume's serial
+// number and its index there. All zero: unknown.
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD indexHigh = 0;
+  DWORD indexLow = 0;
+  bool operator==(const FileIdentity&) const = default;
+  bool Known() const { return (indexHigh | indexLow) != 0; }
+};
+// The identity of an open file or folder; all zero when the system does not tell it.
+FileIdentity IdentityOf(HANDLE entry);
 // Marks an open file for deletion when its last handle is closed (DELETE access): the file
 // that goes is the one the handle holds, whatever its name names by then.
 bool DeleteWhenClosed(HANDLE file);

@@ -6,16 +6,12 @@
 
 namespace quillspan::win {
 
-double ScreenFactor = 1.0;
 int ScreenWidth = 0;
 
 void ReadScreenMetrics() {
   HDC screen = GetDC(nullptr);
-  const int pixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
   ScreenWidth = GetDeviceCaps(screen, HORZRES);
   ReleaseDC(nullptr, screen);
-  ScreenFactor = pixelsPerInch / 96.0;
-  if (ScreenFactor == 0) ScreenFactor = 0.1;
 }
 
 int RoundHalfEven(double value) {
@@ -26,13 +22,13 @@ int RoundHalfEven(double value) {
   return static_cast<int>(result);
 }
 
-int MainWindowFontHeight(int designedHeight, double factor) {
-  const int rounded = RoundHalfEven(designedHeight / factor);
+int MainWindowFontHeight(int designedHeight, int dpi) {
+  const int rounded = RoundHalfEven(designedHeight * dpi / 96.0);
   return rounded < 0 ? rounded : -rounded;
 }
 
-int DialogFontHeight(int designedHeight, double factor) {
-  return -RoundHalfEven(designedHeight / factor);
+int DialogFontHeight(int designedHeight, int dpi) {
+  return -RoundHalfEven(designedHeight * dpi / 96.0);
 }
 
 UniqueFont CreateDesignFont(int height) {

@@ -1,8 +1,10 @@
 #include "win/form.h"
 
+#include <iterator>
 #include <vector>
 
 #include "win/cursor.h"
+#include "win/dpi.h"
 #include "win/font.h"
 #include "win/message_pump.h"
 
@@ -59,12 +61,61 @@ void Form::Create(HWND owner) {
   p.height = outer.bottom - outer.top;
   p.parent = owner;
   CreateWindowFor(p);
+  // A window's resolution is its screen's, known once it exists.
+  dpi_ = WindowDpi(Handle());
+  if (dpi_ != kDesignDpi) {
+    const SIZE size = OuterSize();
+    sizingToDesign_ = true;
+    SetWindowPos(Handle(), nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    sizingToDesign_ = false;
+  }
   OnWindowCreated();
-  const int height = design_.fontRule == FontRule::MainWindow
-                         ? MainWindowFontHeight(kDesignedFontHeight, ScreenFactor)
-                         : DialogFontHeight(kDesignedFontHeight, ScreenFactor);
-  font_ = CreateDesignFont(height);
+  font_ = CreateDesignFont(FontHeight());
   CreateControls();
+}
+
+void Form::RecordDesign(HWND control, Bounds designed) {
+  if (designCount_ < static_cast<int>(std::size(designs_)))
+    designs_[designCount_++] = {control, designed};
+}
+
+int Form::Scaled(int designed) const { return ScaleToDpi(designed, dpi_); }
+
+SIZE Form::OuterSize() const {
+  const FrameStyle frame = StyleFor(design_);
+  RECT outer{0, 0, Scaled(design_.clientWidth), Scaled(design_.clientHeight)};
+  AdjustFrameForDpi(outer, frame.style, frame.exStyle, dpi_);
+  return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+int Form::FontHeight() const {
+  return design_.fontRule == FontRule::MainWindow ? MainWindowFontHeight(kDesignedFontHeight, dpi_)
+                                                  : DialogFontHeight(kDesignedFontHeight, dpi_);
+}
+
+void Form::ApplyDpi(int dpi, POINT topLeft) {
+  dpi_ = dpi;
+  sizingToDesign_ = true;
+  // Our own size for the suggested place: the designed one, exactly, at the new resolution.
+  const SIZE size = OuterSize();
+  SetWindowPos(Handle(), nullptr, topLeft.x, topLeft.y, size.cx, size.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  UniqueFont font = CreateDesignFont(FontHeight());
+  for (HWND child = GetWindow(Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+  }
+  // The old font goes only now that no control draws with it.
+  font_ = std::move(font);
+  for (int i = 0; i < designCount_; ++i) {
+    const Design& design = designs_[i];
+    if (!IsWindow(design.control)) continue;
+    MoveControl(design.control, ScaledBounds(design.bounds, dpi_));
+    RefitLabel(design.control);
+  }
+  OnDpiChanged();
+  sizingToDesign_ = false;
+  InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 int Form::ShowModal() {
@@ -142,6 +193,16 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_.get());
+    case kLayoutDpiMessage:
+      return dpi_;
+    case kDesignedPlaceMessage:
+      RecordDesign(reinterpret_cast<HWND>(wParam), *reinterpret_cast<const Bounds*>(lParam));
+      return 0;
+    case WM_DPICHANGED: {
+      const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+      ApplyDpi(HIWORD(wParam), {suggested.left, suggested.top});
+      return 0;
+    }
     case DM_GETDEFID:
       if (defaultButton_) return MAKELRESULT(defaultButton_, DC_HASDEFID);
       return 0;

@@ -1,10 +1,13 @@
 #pragma once
-// Base of our forms: a top-level window laid out in fixed pixels, with the one design font
-// sized by the font rule, shown modally (the rest of the program disabled until it closes)
-// or not, centred on the screen. Derived forms create their controls in CreateControls and
-// fill them in OnShow, as a toolkit does.
+// Base of our forms: a top-level window laid out at its designed pixels (at 96 per inch)
+// times its screen's resolution over 96, with the one design font sized by the font rule,
+// shown modally (the rest of the program disabled until it closes) or not, centred on the
+// screen. Derived forms create their controls in CreateControls and fill them in OnShow, as
+// a toolkit does. When the window moves to a screen of another resolution (WM_DPICHANGED)
+// it lays itself out again: its size, every control's place, the font.
 #include <windows.h>
 
+#include "win/controls.h"
 #include "win/handle.h"
 #include "win/window.h"
 
@@ -46,6 +49,13 @@ class Form : public Window {
   void EndModal(int result) { modalResult_ = result; }
 
   HFONT Font() const { return font_.get(); }
+  // The window's pixels per inch, which its layout and font follow.
+  int Dpi() const { return dpi_; }
+  // A designed length at the window's resolution.
+  int Scaled(int designed) const;
+  // Keeps a control made without the helpers of win/controls.h at its designed bounds
+  // through a change of resolution (they record theirs themselves).
+  void RecordDesign(HWND control, Bounds designed);
   HWND Control(int id) const { return GetDlgItem(Handle(), id); }
   void SetOuterWidth(int width);
   int OuterWidth() const;
@@ -60,6 +70,12 @@ class Form : public Window {
   virtual bool OnCommand(int id, int code, HWND control);
   // Every request to close. The default: a modal form ends with IDCANCEL, another hides.
   virtual void OnCloseRequest();
+  // After a change of resolution has laid out the window and its recorded controls anew:
+  // what else follows the resolution.
+  virtual void OnDpiChanged() {}
+  // The form is giving itself its designed size at its resolution (when made, or after a
+  // change of resolution); the window is otherwise kept at its size.
+  bool SizingToDesign() const { return sizingToDesign_; }
 
   // Enter presses this button when the focus is not on another push button.
   void SetDefaultButton(int id) { defaultButton_ = id; }
@@ -68,7 +84,21 @@ class Form : public Window {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // The designed client area at the window's resolution, with its frame.
+  SIZE OuterSize() const;
+  int FontHeight() const;
+  void ApplyDpi(int dpi, POINT topLeft);
+
   FormDesign design_;
+  int dpi_ = 96;
+  bool sizingToDesign_ = false;
+  // Our windows have a dozen controls at most; a fixed table keeps the stub small.
+  struct Design {
+    HWND control;
+    Bounds bounds;
+  };
+  Design designs_[16] = {};
+  int designCount_ = 0;
   UniqueFont font_;
   int defaultButton_ = 0;
   bool modal_ = false;

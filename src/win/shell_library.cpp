@@ -22,6 +22,8 @@ ShellFunctions LoadShellFunctions() {
   Find(shell, "SHGetFileInfoW", f.GetFileInfo);
   Find(shell, "SHGetSpecialFolderLocation", f.GetSpecialFolderLocation);
   Find(shell, "ILFree", f.FreeIdList);
+  Find(shell, "ShellExecuteExW", f.ExecuteEx);
+  Find(shell, "SHGetImageList", f.GetImageList);
   const HMODULE com = LoadSystemLibrary(L"ole32.dll");
   Find(com, "CoInitializeEx", f.InitializeCom);
   Find(com, "CoUninitialize", f.UninitializeCom);

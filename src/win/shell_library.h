@@ -14,6 +14,8 @@ struct ShellFunctions {
   decltype(&::SHGetFileInfoW) GetFileInfo = nullptr;
   decltype(&::SHGetSpecialFolderLocation) GetSpecialFolderLocation = nullptr;
   decltype(&::ILFree) FreeIdList = nullptr;
+  decltype(&::ShellExecuteExW) ExecuteEx = nullptr;
+  decltype(&::SHGetImageList) GetImageList = nullptr;
   decltype(&::CoInitializeEx) InitializeCom = nullptr;
   decltype(&::CoUninitialize) UninitializeCom = nullptr;
 };

@@ -2,8 +2,8 @@
 # installed_deb_packs_the_sample.sh DEB SOURCE-DIR: the Debian package, unpacked into a
 # temporary root as dpkg would install it, holds a packer that works away from the build
 # tree (the stub travels inside it): it packs samples/content, and lists, verifies and
-# extracts the result. Its man page renders without a warning, and its control fields
-# name what it needs.
+# extracts the result. Its man page renders without a warning, its documents' links work
+# where they are installed, and its control fields name what it needs.
 set -euo pipefail
 deb=$1
 source_dir=$2
@@ -18,8 +18,30 @@ quillspan=$root/usr/bin/quillspan
 man_page=$root/usr/share/man/man1/quillspan.1.gz
 [ -x "$quillspan" ] || fail "no usr/bin/quillspan"
 [ -f "$man_page" ] || fail "no usr/share/man/man1/quillspan.1.gz"
-# The man page sends readers to format.md for the bytes of a package.
-[ -f "$root/usr/share/doc/quillspan/format.md" ] || fail "no usr/share/doc/quillspan/format.md"
+# The installed pages make sense without the tree: every relative link of each Markdown
+# page, picture or page, names a file installed beside it, and every document the man page
+# names under /usr/share/doc is there.
+[ -f "$root/usr/share/doc/quillspan/README.md" ] || fail "no usr/share/doc/quillspan/README.md"
+python3 - "$root" <<'PY' || fail "the installed documents link to files that are not installed"
+import gzip, pathlib, re, sys
+root = pathlib.Path(sys.argv[1])
+docs = root / "usr/share/doc/quillspan"
+missing = []
+for page in sorted(docs.rglob("*.md")):
+    text = re.sub(r"```.*?```|`[^`\n]*`", "", page.read_text(encoding="utf-8"), flags=re.S)
+    for target in re.findall(r"\]\(([^)\s]+)", text):
+        if re.match(r"[a-z]+:", target) or target.startswith("#"):
+            continue
+        linked = (page.parent / target.split("#")[0]).resolve()
+        if not linked.is_file() or docs.resolve() not in linked.parents:
+            missing.append(f"{page.relative_to(docs)} -> {target}")
+man = gzip.open(root / "usr/share/man/man1/quillspan.1.gz", "rt", encoding="utf-8").read()
+for named in re.findall(r"/usr/share/doc/quillspan/[\w./-]*\w", man):
+    if not (root / named.lstrip("/")).is_file():
+        missing.append(f"man page -> {named}")
+if missing:
+    sys.exit("not installed: " + ", ".join(missing))
+PY
 
 # Debian's machine-readable copyright file names the licence of the stubs it carries.
 copyright=$root/usr/share/doc/quillspan/copyright
@@ -47,6 +69,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 ldd "$quillspan" | grep -q 'not found' && fail "a library is missing: $(ldd "$quillspan")"
 needed=(libc6 libstdc++6 libgcc-s1 zlib1g)
 ldd "$quillspan" | grep -q 'libisal\.so' && needed+=(libisal2)
+# SHA-256 comes from OpenSSL's libcrypto, whose package is libssl3 on Debian 12 and
+# libssl3t64 on 13: ask dpkg which one holds it (by the /usr path, after the /usr merge).
+crypto=$(ldd "$quillspan" | sed -n 's/.*libcrypto\.so[^ ]* => \([^ ]*\).*/\1/p')
+[ -n "$crypto" ] || fail "the packer does not load libcrypto, which its SHA-256 comes from"
+crypto_package=$(dpkg -S "/usr/lib/${crypto#*/lib/}" 2>/dev/null || dpkg -S "$crypto")
+needed+=("${crypto_package%%:*}")
 depends=" $(field Depends | sed 's/([^)]*)//g; s/[,|]/ /g') "
 for package in "${needed[@]}"; do
   [[ $depends == *" $package "* ]] || fail "Depends ($(field Depends)) lacks $package"

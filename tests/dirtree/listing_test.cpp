@@ -257,6 +257,10 @@ TEST_F(ListingTest, NodesShowShellIcons) {
   RedrawWindow(tree(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   PumpMessages();
   ASSERT_NE(TreeView_GetImageList(tree(), TVSIL_NORMAL), nullptr);
+  // Small icons of the screen's resolution.
+  int width = 0, height = 0;
+  ASSERT_TRUE(ImageList_GetIconSize(TreeView_GetImageList(tree(), TVSIL_NORMAL), &width, &height));
+  EXPECT_EQ(width, GetSystemMetrics(SM_CXSMICON));
 
   auto imageOf = [&](HTREEITEM handle) {
     TVITEMW item{};
@@ -268,6 +272,24 @@ TEST_F(ListingTest, NodesShowShellIcons) {
   EXPECT_EQ(imageOf(RootItem(tree())), host_.Tree().ComputerImage());
   EXPECT_NE(imageOf(ChildNamed(tree(), opened, L"folder")),
             imageOf(ChildNamed(tree(), opened, L"text.txt")));
+}
+
+// On a screen of another resolution than the system's, the tree takes the shell's list
+// (small, large, extra large) whose icons come closest to that screen's small icons.
+TEST(ShellIconLists, TheClosestSizeIsTaken) {
+  const struct {
+    int widths[3];
+    int wanted;
+    std::size_t taken;
+  } cases[] = {
+      {{16, 32, 48}, 16, 0}, {{16, 32, 48}, 32, 1}, {{16, 32, 48}, 36, 1},
+      {{16, 32, 48}, 24, 1},  // a tie: the larger icons
+      {{16, 32, 48}, 64, 2}, {{24, 48, 72}, 20, 0}, {{16, 0, 48}, 32, 2},  // one list missing
+      {{16, 0, 0}, 48, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ClosestIconSize(c.widths, 3, c.wanted), c.taken) << c.wanted;
+  }
 }
 
 }  // namespace

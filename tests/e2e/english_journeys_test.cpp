@@ -3,6 +3,7 @@
 // and the removal summary, all in English at their designed places. And a package packed
 // with --language auto, which speaks the user's Windows language.
 #include "journey_support.h"
+#include "support/marker_entry.h"
 #include "support/probe_report.h"
 #include "ui/overwrite_prompt.h"
 #include "ui/progress_window.h"
@@ -45,6 +46,30 @@ std::vector<std::wstring> ChoicesOf(HWND list) {
 
 class EnglishJourney : public Journey {};
 
+// A package whose language marker was damaged after packing, its entry pointing past the
+// image, claiming more bytes than the image holds, or longer than any marker: the stub
+// starts in the language it was built with.
+TEST_F(EnglishJourney, ADamagedMarkerMeansTheBuiltLanguage) {
+  const std::wstring package = PackTree({{L"a.txt", "a"}}, Options(L"en"));
+  const std::string packed = test::ReadFileBytes(package);
+  const struct {
+    const char* name;
+    std::optional<std::uint32_t> rva, size;  // nothing: the marker's own
+  } entries[] = {{"past the image", 0x7fffff00, std::nullopt},
+                 {"more than the image", std::nullopt, 0x7fffffff},
+                 {"longer than a marker", std::nullopt, 17}};
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    const std::wstring damaged = temp / L"damaged.exe";
+    test::WriteFileBytes(damaged, test::WithMarkerEntry(packed, "en", entry.rva, entry.size));
+    StubRun run(damaged);
+    HWND main = run.Main();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(TextOf(main), L"Auto-Descompressor - Velmorand");
+    EXPECT_TRUE(run.Running());
+  }
+}
+
 TEST_F(EnglishJourney, StartUpShowsTheMainWindowInEnglish) {
   const std::wstring package = PackTree(
       {{L"setup.exe", std::string(1000000, 's')}, {L"data\\big.bin", std::string(2000000, 'd')}},
@@ -74,7 +99,7 @@ TEST_F(EnglishJourney, StartUpShowsTheMainWindowInEnglish) {
       {MainWindow::kSelectionCaption, 6, 298, L"Selection (you can change it):"},
       {MainWindow::kSelectionEdit, 6, 314, nullptr},
       {MainWindow::kRunProgramCheck, 6, 342, L"&Run the installation program after extracting."},
-      {MainWindow::kBrandLabel, 8, 374, L"Velmorand - compress\u00E3o ZLib"},
+      {MainWindow::kBrandLabel, 8, 374, L"Velmorand - ZLib compression"},
       {MainWindow::kExtractButton, 240, 376, L"&Extract"},
       {MainWindow::kCancelButton, 328, 376, L"&Cancel"},
   };
@@ -124,6 +149,9 @@ TEST_F(EnglishJourney, OverwriteChoicesCarryInEnglish) {
   EXPECT_EQ(TextOf(GetDlgItem(progress, ProgressWindow::kFolderCaption)), L"Folder:");
   EXPECT_EQ(TextOf(GetDlgItem(progress, ProgressWindow::kCancelButton)), L"&Cancel");
   Shot(prompt, L"overwrite_prompt_english");
+  // With the prompt moved aside, the progress window in English as well.
+  SetWindowPos(prompt, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Shot(progress, L"progress_window_english");
 
   // "Yes to all": the file of the next folder is replaced without a question.
   SendMessageW(GetDlgItem(prompt, OverwritePrompt::kChoiceList), CB_SETCURSEL, 4, 0);

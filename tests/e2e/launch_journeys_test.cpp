@@ -77,6 +77,22 @@ TEST_F(LaunchJourney, WaitThenYesRemovesTheExtractedFiles) {
   EXPECT_FALSE(Exists(destination));
 }
 
+// Most setups' manifests ask for administrator rights. Windows then refuses CreateProcessW and
+// the stub goes through the shell's consent prompt (tests/launch and tests/ui give those
+// answers); Wine elevates silently, so here the manifest must simply break nothing.
+TEST_F(LaunchJourney, ASetupThatAsksForAdministratorRightsStartsAndIsAwaited) {
+  StubRun run(PackTree({{L"setup.exe", AdminProbeBytes()}, {L"leia.txt", "leia"}}, Options(true)));
+  ASSERT_NO_FATAL_FAILURE(ExtractProgramPackage(run));
+  ASSERT_TRUE(ProgramStarted());
+  EXPECT_EQ(testing::ReadProbeReport(report).second, destination);
+  EXPECT_TRUE(run.Running());
+  EXPECT_FALSE(IsWindowEnabled(Control(run, MainWindow::kExtractButton)));
+  hold.Release();
+  ASSERT_TRUE(run.Expect(35, kTitle, IDYES));
+  EXPECT_TRUE(run.WaitForExit());
+  EXPECT_FALSE(Exists(destination));
+}
+
 TEST_F(LaunchJourney, WaitThenNoKeepsTheFiles) {
   StubRun run(ProgramPackage(true));
   ASSERT_NO_FATAL_FAILURE(ExtractProgramPackage(run));

@@ -156,6 +156,9 @@ std::wstring StubPath() {
 }
 std::wstring ProbePath() { return testing::ProgramFolder() + L"launch_probe.exe"; }
 std::string ProbeBytes() { return test::ReadFileBytes(ProbePath()); }
+std::string AdminProbeBytes() {
+  return test::ReadFileBytes(testing::ProgramFolder() + L"launch_admin_probe.exe");
+}
 
 std::string NoiseBytes(std::size_t size, unsigned seed) {
   std::string bytes(size, '\0');

@@ -70,6 +70,8 @@ std::wstring StubPath();
 // The probe program of the launch tests (see tests/support/probe_report.h).
 std::wstring ProbePath();
 std::string ProbeBytes();
+// The probe with a manifest that asks for administrator rights (requireAdministrator).
+std::string AdminProbeBytes();
 
 // Bytes that deflate hardly shrinks, so that a body takes many payload refills.
 std::string NoiseBytes(std::size_t size, unsigned seed);

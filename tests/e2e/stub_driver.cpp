@@ -80,6 +80,11 @@ StubRun::~StubRun() {
   }
 }
 
+void StubRun::Kill() const {
+  TerminateProcess(process_.get(), 99);
+  WaitForSingleObject(process_.get(), kPatience);
+}
+
 HWND StubRun::FindWindowOfClass(const wchar_t* className, bool visibleOnly) const {
   Search search{processId_, className, visibleOnly};
   EnumWindows(FindInProcess, reinterpret_cast<LPARAM>(&search));

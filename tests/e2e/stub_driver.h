@@ -45,6 +45,9 @@ class StubRun {
   bool NoMessageBoxFor(DWORD ms) const;
 
   bool WaitForExit(DWORD timeoutMs = kPatience) const;
+  // Ends the package at once, as Task Manager, a shutdown or a crash would, and waits until
+  // it is gone.
+  void Kill() const;
   bool Running() const;
   HANDLE MainThread() const { return thread_.get(); }
 

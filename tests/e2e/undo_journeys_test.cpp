@@ -70,6 +70,54 @@ TEST_F(UndoJourney, ACancelAfterAReplacementPutsTheUsersFileBack) {
   EXPECT_TRUE(run.WaitForExit());
 }
 
+// A run killed while its next body is on its way never puts back the file it replaced: the
+// user's file is left beside its target, visible, under a name that says what it is. The
+// next run of the package replaces what the killed one wrote and leaves the user's file
+// where it is.
+TEST_F(UndoJourney, AKilledRunLeavesTheUsersFileWhereTheyFindIt) {
+  const std::wstring package =
+      PackTree({{L"config.ini", "nova"}, {L"grande.bin", NoiseBytes(64 << 20, 9)}}, Options(1));
+  const std::wstring destination = temp / L"destino";
+  MakeUsersFile(destination);
+  const std::wstring kept = destination + L"\\config.ini.quillspan-original";
+  {
+    StubRun run(package);
+    ASSERT_NO_FATAL_FAILURE(ExtractReplacing(run, destination));
+    ASSERT_TRUE(WaitUntilWritten(destination + L"\\grande.bin", 1 << 20));
+    run.Kill();
+    ASSERT_FALSE(run.Running());
+  }
+  // Killed in the middle of the body, before the run could end either way.
+  WIN32_FILE_ATTRIBUTE_DATA partial;
+  ASSERT_TRUE(GetFileAttributesExW((destination + L"\\grande.bin").c_str(),
+                                   GetFileExInfoStandard, &partial));
+  EXPECT_TRUE(partial.nFileSizeHigh == 0 && partial.nFileSizeLow < (64u << 20));
+  EXPECT_EQ(test::FolderNames(destination),
+            (std::vector<std::wstring>{L"config.ini", L"config.ini.quillspan-original",
+                                       L"grande.bin"}));
+  ExpectContent(destination + L"\\config.ini", "nova");
+  ExpectContent(kept, "configura\u00e7\u00e3o do usu\u00e1rio");
+  EXPECT_EQ(test::Attributes(kept) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
+
+  StubRun again(package);
+  ASSERT_TRUE(again.Main());
+  ExtractTo(again, destination);
+  ASSERT_TRUE(again.Expect(5, destination, IDYES));
+  for (int asked = 0; asked < 2; ++asked) {  // config.ini, then the partial grande.bin
+    HWND prompt = again.WaitForWindow(L"TfmToAll");
+    ASSERT_TRUE(prompt);
+    Click(prompt, OverwritePrompt::kConfirmButton);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(prompt); }));
+  }
+  ASSERT_TRUE(again.Expect(33, L"Pacote desfeito", IDOK));
+  // No program to start: the package ends after its success.
+  EXPECT_TRUE(again.WaitForExit());
+  EXPECT_EQ(test::FolderNames(destination),
+            (std::vector<std::wstring>{L"config.ini", L"config.ini.quillspan-original",
+                                       L"grande.bin"}));
+  ExpectContent(kept, "configura\u00e7\u00e3o do usu\u00e1rio");
+}
+
 TEST_F(UndoJourney, AWrongCheckValuePutsTheUsersFileBack) {
   const std::wstring package =
       PackTree({{L"config.ini", "nova"}, {L"leia-me.txt", "leia"}}, Options());

@@ -7,6 +7,7 @@
 
 #include "extract/overwrite_policy.h"
 #include "extract/package_reading.h"
+#include "extract/removal.h"
 #include "extract/run_state.h"
 #include "folder_link.h"
 #include "scripted_screen.h"
@@ -512,7 +513,8 @@ TEST_F(ExtractActionTest, AnUndoPutsBackWhatTheRunReplaced) {
 }
 
 // A kept file that cannot go back, because the run's file in its place cannot be deleted,
-// is named in the summary where it waits, whole.
+// is named in the summary where it waits, whole, under a heading of its own with the name to
+// give it back; only the run's file is listed as one that could not be deleted.
 TEST_F(ExtractActionTest, AKeptFileThatCannotGoBackIsNamedInTheSummary) {
   test::MakeFolder(Destination());
   test::WriteFileBytes(Dest(L"config.ini"), "the user's settings");
@@ -533,10 +535,57 @@ TEST_F(ExtractActionTest, AKeptFileThatCannotGoBackIsNamedInTheSummary) {
   ASSERT_TRUE(holder);
   ASSERT_EQ(screen.summaries.size(), 1u);
   const std::vector<std::wstring>& lines = screen.summaries[0];
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1], L"    " + Dest(L"config.ini"));
-  ASSERT_TRUE(lines[2].starts_with(L"    " + Destination() + L"\\~quillspan-"));
-  EXPECT_EQ(test::ReadFileBytes(lines[2].substr(4)), "the user's settings");
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], L"Arquivos seus que n\u00e3o puderam ser restaurados:");
+  EXPECT_EQ(lines[1], L"    " + Dest(L"config.ini.quillspan-original"));
+  EXPECT_EQ(test::ReadFileBytes(Dest(L"config.ini.quillspan-original")), "the user's settings");
+  EXPECT_EQ(lines[2], L"        renomeie-o para config.ini");
+  EXPECT_EQ(lines[3], L"Arquivos que n\u00e3o puderam ser apagados:");
+  EXPECT_EQ(lines[4], L"    " + Dest(L"config.ini"));
+}
+
+// A name given twice is the run's own file the second time: replacing it keeps nothing
+// aside, and an undo leaves neither copy, whatever their times, while a file the user had
+// there comes back as it was.
+TEST_F(ExtractActionTest, AFileTheRunWroteTwiceIsUndoneAsTheRunsOwn) {
+  const std::size_t payloadSize = Compress("umdoisz").size();
+  const struct {
+    const char* name;
+    std::int32_t secondAge;
+    bool userHadIt;  // d\a.txt was there before the run
+  } cases[] = {
+      {"in a folder the run made", kAge, false},
+      {"with another time", 0x279FBF7D, false},
+      {"over the user's file", kAge, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestFolder world;
+    const std::wstring dest = world / L"destino";
+    test::MakeFolder(dest);
+    if (c.userHadIt) {
+      test::MakeFolder(dest + L"\\d");
+      test::WriteFileBytes(dest + L"\\d\\a.txt", "the user's a");
+    }
+    TestPackage package;
+    package.Folder("d").File("a.txt", "um").File("a.txt", "dois", c.secondAge).File("z.txt", "z");
+    package.corruptAt = payloadSize - 2;
+    ScriptedScreen screen;
+    screen.destinationText = dest;
+    screen.overwriteChoices = {kChoiceYes, kChoiceYes};
+    RunState state;
+    ExtractAction(screen, package.WriteTo(world / L"p.exe"), state, {});
+
+    EXPECT_EQ(screen.prompts.size(), c.userHadIt ? 2u : 1u);
+    EXPECT_EQ(screen.MessageNumbers(), (std::vector<int>{5, 14}));
+    EXPECT_TRUE(screen.summaries.empty());
+    if (c.userHadIt) {
+      EXPECT_EQ(test::FolderNames(dest + L"\\d"), std::vector<std::wstring>{L"a.txt"});
+      EXPECT_EQ(test::ReadFileBytes(dest + L"\\d\\a.txt"), "the user's a");
+    } else {
+      EXPECT_TRUE(test::FolderNames(dest).empty());
+    }
+  }
 }
 
 // The destination's levels are made and undone by the path the system reads: a typed
@@ -562,6 +611,40 @@ TEST_F(ExtractActionTest, ADestinationTypedWithDotDotUndoesOnlyItsOwnLevels) {
 // A catalogue folder that is a link is not written through, whether it was one before the
 // run (message 13, before any body) or became one while the run went on (message 15 for
 // each of its files, and no success). Nothing arrives where the link points.
+// Windows drops the spaces and dots that end a level of a path: the levels are made,
+// counted, written into and removed by the names it gives them.
+TEST_F(ExtractActionTest, ATypedDestinationIsReadAsWindowsReadsIt) {
+  test::MakeFolder(base / L"a");
+  const struct {
+    const wchar_t* typed;
+    std::vector<std::wstring> levels;  // made, outermost first; the last is the root
+  } cases[] = {
+      {L"n7.\\n8 ", {L"n7", L"n7\\n8"}},
+      {L"m7 . \\m8. .", {L"m7", L"m7\\m8"}},
+      {L"a.\\b ", {L"a\\b"}},
+  };
+  TestPackage package;
+  package.File("a.txt", "a");
+  Use(package);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(win::WideToUtf8(c.typed));
+    screen = ScriptedScreen();
+    screen.destinationText = base / c.typed;
+    Extract();
+    std::vector<std::wstring> levels;
+    for (const std::wstring& level : c.levels) levels.push_back(base / level);
+    EXPECT_EQ(screen.messages, (std::vector<ShownMessage>{{12, base / c.typed},
+                                                           {33, L"Pacote de Teste"}}));
+    EXPECT_EQ(state.DestinationRoot, levels.back());
+    EXPECT_EQ(state.CreatedLevels, levels);
+    EXPECT_EQ(test::FolderNames(levels.back()), std::vector<std::wstring>{L"a.txt"});
+    EXPECT_EQ(test::ReadFileBytes(levels.back() + L"\\a.txt"), "a");
+    EXPECT_TRUE(UndoExtraction(screen, state).empty());
+    EXPECT_FALSE(test::Exists(levels.front()));
+  }
+  EXPECT_EQ(test::FolderNames(base.Path()), (std::vector<std::wstring>{L"a", L"pacote.exe"}));
+}
+
 TEST_F(ExtractActionTest, LinksInTheDestinationAreNotFollowed) {
   test::MakeFolder(base / L"elsewhere");
   test::MakeFolder(Destination());

@@ -13,6 +13,7 @@
 #include "test_package.h"
 #include "win/file_system.h"
 #include "win/handle.h"
+#include "win/text.h"
 
 namespace quillspan {
 namespace {
@@ -44,6 +45,7 @@ class PayloadFixture {
   const RunPayload& Next(const CatalogueEntry& file) {
     catalogue_.Files[0].AddEntry(file.Name, file.Size, file.DosTime);
     EXPECT_TRUE(walk_.NextFile());
+    payload_.place = catalogue_.Files[0].Count() - 1;
     return payload_;
   }
   ScriptedScreen screen;
@@ -137,7 +139,42 @@ TEST(PayloadEntries, ReadOnlyTargetIsReplacedWithNormalAttributes) {
   EXPECT_TRUE(fixture.screen.messages.empty());
 }
 
-// A replaced file is not deleted: it waits beside its target, hidden, until the run ends,
+// A kept file's name is its own with a suffix that says what it is; one left by an earlier
+// run that never ended is not taken over, and a name with no room for the suffix gets a
+// short name of ours.
+TEST(PayloadEntries, AKeptFileIsNamedForWhatItIs) {
+  const std::wstring longName(240, L'n');
+  const struct {
+    std::wstring name;
+    std::vector<std::wstring> taken;  // already there beside it
+    std::wstring kept;                // empty: a short name of ours
+  } cases[] = {
+      {L"config.ini", {}, L"config.ini.quillspan-original"},
+      {L"config.ini", {L"config.ini.quillspan-original"}, L"config.ini.quillspan-original-2"},
+      {L"config.ini",
+       {L"config.ini.quillspan-original", L"config.ini.quillspan-original-2"},
+       L"config.ini.quillspan-original-3"},
+      {longName, {}, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    TestFolder root;
+    test::WriteFileBytes(root / c.name, "the user's");
+    for (const std::wstring& taken : c.taken) test::WriteFileBytes(root / taken, "earlier");
+    const auto kept = SetAside(root / c.name, FILE_ATTRIBUTE_ARCHIVE);
+    ASSERT_TRUE(kept);
+    if (c.kept.empty()) {
+      EXPECT_TRUE(kept->starts_with(root / L"~quillspan-")) << win::WideToUtf8(*kept);
+      EXPECT_TRUE(kept->ends_with(L".old"));
+    } else {
+      EXPECT_EQ(*kept, root / c.kept);
+    }
+    EXPECT_EQ(test::ReadFileBytes(*kept), "the user's");
+    for (const std::wstring& taken : c.taken) EXPECT_EQ(test::ReadFileBytes(root / taken), "earlier");
+  }
+}
+
+// A replaced file is not deleted: it waits beside its target, visible, until the run ends,
 // and can be put back whole, with its time and attributes. A name given twice keeps the
 // user's file, not the run's first body.
 TEST(PayloadEntries, AReplacedFileIsKeptAsideUntilPutBack) {
@@ -161,7 +198,9 @@ TEST(PayloadEntries, AReplacedFileIsKeptAsideUntilPutBack) {
   EXPECT_EQ(kept.target, target);
   EXPECT_EQ(kept.attributes, attributes);
   EXPECT_EQ(test::ReadFileBytes(kept.keptPath), "the user's settings");
-  EXPECT_NE(test::Attributes(kept.keptPath) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  // Beside it, and found by whoever looks, should the run never end.
+  EXPECT_EQ(kept.keptPath, target + L".quillspan-original");
+  EXPECT_EQ(test::Attributes(kept.keptPath) & FILE_ATTRIBUTE_HIDDEN, 0u);
   EXPECT_EQ(test::FolderNames(root.Path()).size(), 2u);  // the run's body and the kept file
 
   EXPECT_FALSE(PutBack(kept));  // the run's file is still in its place

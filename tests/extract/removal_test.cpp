@@ -185,6 +185,46 @@ TEST_F(RemovalTest, TheHeadingsSpeakTheRunsLanguage) {
                                  L"Folders that could not be deleted:", L"    " + Root(L"d")}));
 }
 
+// A file of the user's that the run kept aside and cannot put back, because the run's file
+// in its place is held open, is named where it waits, with the name to give it back, under
+// its own heading and before all else; it is never listed as a file to delete.
+TEST_F(RemovalTest, AKeptFileThatCannotGoBackHasItsOwnHeading) {
+  const struct {
+    win::Language language;
+    const wchar_t* header;
+    const wchar_t* renameIt;
+    std::wstring filesHeader;
+  } cases[] = {
+      {win::Language::Portuguese, L"Arquivos seus que n\u00e3o puderam ser restaurados:",
+       L"        renomeie-o para ", kFilesHeader},
+      {win::Language::English, L"Your files that could not be restored:",
+       L"        rename it to ", L"Files that could not be deleted:"},
+  };
+  AddFile("config.ini");
+  for (const auto& c : cases) {
+    state.language = c.language;
+    Extract();
+    state.CreatedLevels.clear();
+    const std::wstring kept = Root(L"config.ini.kept");
+    test::WriteFileBytes(kept, "the user's");
+    ASSERT_TRUE(state.writes.KeepAside({Root(L"config.ini"), kept, FILE_ATTRIBUTE_NORMAL}));
+    win::UniqueFile held(CreateFileW(Root(L"config.ini").c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_EQ(UndoExtraction(screen, state),
+              (std::vector<std::wstring>{c.header, L"    " + kept,
+                                         c.renameIt + std::wstring(L"config.ini"), c.filesHeader,
+                                         L"    " + Root(L"config.ini")}));
+    EXPECT_TRUE(state.writes.KeptFiles().empty());
+    EXPECT_EQ(test::ReadFileBytes(kept), "the user's");
+    held.reset();
+    // As the test began, for the next language.
+    ASSERT_TRUE(DeleteFileW(kept.c_str()));
+    ASSERT_TRUE(DeleteFileW(Root(L"config.ini").c_str()));
+    ASSERT_TRUE(RemoveDirectoryW(Root().c_str()));
+    ASSERT_TRUE(RemoveDirectoryW((base / L"A").c_str()));
+  }
+}
+
 // Only what the run wrote goes: a file the user chose to keep, or one the run never
 // reached, stays although it carries the packaged name and time; so does a catalogue
 // folder that was there before the run.

@@ -98,6 +98,58 @@ TEST(RunAndWait, AProgramThatIsNotThereIsNotSearchedForElsewhere) {
   EXPECT_FALSE(launch.WaitThreadStarted());
 }
 
+// Windows refuses to create a program that asks for administrator rights (Wine never does):
+// these services answer as Windows would and count the shell starts.
+int shellStarts = 0;
+DWORD ElevationRequired(const wchar_t*, wchar_t*, const wchar_t*, HANDLE*) {
+  return ERROR_ELEVATION_REQUIRED;
+}
+DWORD CountedShellStart(const wchar_t* path, const wchar_t* parameters, const wchar_t* folder,
+                        HANDLE* process) {
+  ++shellStarts;
+  return SystemLaunchServices().ShellStartProgram(path, parameters, folder, process);
+}
+
+TEST(RunAndWait, AProgramThatNeedsElevationStartsThroughTheShellAndIsAwaited) {
+  testing::ProbeFolder temp;
+  testing::ProbeHold hold;
+  const std::wstring folder = temp / L"pasta com espa\u00E7os";
+  const std::wstring program = PlaceProbe(folder, L"setup.exe");
+  LaunchServices services = SystemLaunchServices();
+  services.CreateProgramProcess = ElevationRequired;
+  services.ShellStartProgram = CountedShellStart;
+  shellStarts = 0;
+  ProgramLaunch launch(services);
+  ASSERT_EQ(launch.RunAndWait(program, L"", true), -1);
+  EXPECT_EQ(shellStarts, 1);
+  // The shell's start is the same program in its own folder, and its wait the same wait.
+  const auto [commandLine, currentFolder] = ProbeReport(folder);
+  EXPECT_NE(commandLine.find(program), std::wstring::npos) << win::WideToUtf8(commandLine);
+  EXPECT_EQ(currentFolder, folder);
+  EXPECT_TRUE(launch.WaitThreadStarted());
+  EXPECT_FALSE(launch.WaitEnded);
+  hold.Release();
+  ASSERT_TRUE(PumpUntil([&] { return launch.WaitEnded; }));
+  EXPECT_FALSE(launch.WaitAborted);
+}
+
+// The shell's answer is the start's: a refused prompt, or a program that is not there.
+TEST(RunAndWait, AFailedShellStartGivesTheShellsCode) {
+  testing::ProbeFolder temp;
+  LaunchServices services = SystemLaunchServices();
+  services.CreateProgramProcess = ElevationRequired;
+  services.ShellStartProgram = [](const wchar_t*, const wchar_t*, const wchar_t*, HANDLE*) {
+    return DWORD(ERROR_CANCELLED);
+  };
+  ProgramLaunch refused(services);
+  EXPECT_EQ(refused.RunAndWait(temp / L"setup.exe", L"", true), ERROR_CANCELLED);
+  EXPECT_FALSE(refused.WaitThreadStarted());
+  services.ShellStartProgram = CountedShellStart;
+  ProgramLaunch missing(services);
+  EXPECT_EQ(missing.RunAndWait(temp / L"nada.exe", L"", true), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(missing.WaitThreadStarted());
+}
+
 TEST(RunPackagedProgram, NothingToStartEndsTheProgram) {
   ProgramLaunch launch;
   EXPECT_EQ(RunPackagedProgram({L"C:\\x", L"", true, true}, launch, {}).end, LaunchEnd::EndProgram);
@@ -187,24 +239,37 @@ TEST(RunPackagedProgram, ALeftWaitLeavesTheProgramRunning) {
 TEST(RunPackagedProgram, AWaitThatFailsCountsAsStillRunning) {
   struct Fault {
     const char* what;
-    WaitServices services;
+    LaunchServices services;
   };
-  WaitServices noEvent = SystemWaitServices();
+  LaunchServices noEvent = SystemLaunchServices();
   noEvent.CreateAbortEvent = [] { return HANDLE(nullptr); };
-  WaitServices noThread = SystemWaitServices();
+  LaunchServices noThread = SystemLaunchServices();
   noThread.StartThread = [](win::WorkerThread&) {
     throw win::Win32Error("CreateThread", ERROR_NOT_ENOUGH_MEMORY);
   };
-  WaitServices failingWait = SystemWaitServices();
+  LaunchServices failingWait = SystemLaunchServices();
   failingWait.WaitForAny = [](DWORD, const HANDLE*) { return WAIT_FAILED; };
   // A real wait on a handle that is no handle at all.
-  WaitServices badHandle = SystemWaitServices();
+  LaunchServices badHandle = SystemLaunchServices();
   badHandle.WaitForAny = [](DWORD count, const HANDLE*) {
     const HANDLE none[2] = {nullptr, nullptr};
     return WaitForMultipleObjects(count, none, FALSE, INFINITE);
   };
-  const Fault faults[] = {
-      {"event", noEvent}, {"thread", noThread}, {"wait", failingWait}, {"handle", badHandle}};
+  // The shell may start a program and give no handle to it.
+  LaunchServices noProcess = SystemLaunchServices();
+  noProcess.CreateProgramProcess = ElevationRequired;
+  noProcess.ShellStartProgram = [](const wchar_t* path, const wchar_t* parameters,
+                                   const wchar_t* folder, HANDLE* process) {
+    const DWORD error = SystemLaunchServices().ShellStartProgram(path, parameters, folder, process);
+    win::UniqueKernelHandle dropped(*process);
+    *process = nullptr;
+    return error;
+  };
+  const Fault faults[] = {{"event", noEvent},
+                          {"thread", noThread},
+                          {"wait", failingWait},
+                          {"handle", badHandle},
+                          {"no process", noProcess}};
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
     testing::ProbeFolder temp;

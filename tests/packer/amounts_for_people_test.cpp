@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "package/dos_time.h"
-#include "packer/platform/sha256.h"
 
 namespace quillspan::packer {
 namespace {
@@ -29,23 +28,6 @@ TEST(AmountsForPeople, SharesAndDates) {
   EXPECT_EQ(ShareForPeople(7, 7), "100.0 %");
   EXPECT_EQ(DateForPeople(PackDosTime({2021, 5, 17, 13, 45, 30})), "2021-05-17 13:45:30");
   EXPECT_EQ(DateForPeople(PackDosTime({1980, 1, 1, 0, 0, 0})), "1980-01-01 00:00:00");
-}
-
-TEST(Sha256, KnownDigestsWhateverTheChunks) {
-  EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  // 56 bytes: the padding needs a block of its own.
-  EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
-            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-  const std::string million(1000000, 'a');
-  for (std::size_t chunk : {1, 63, 64, 65, 4096, 1000000}) {
-    Sha256 hash;
-    for (std::size_t at = 0; at < million.size(); at += chunk) {
-      hash.Update(million.data() + at, std::min(chunk, million.size() - at));
-    }
-    EXPECT_EQ(hash.HexDigest(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0")
-        << chunk;
-  }
 }
 
 }  // namespace

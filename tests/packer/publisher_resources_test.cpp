@@ -100,9 +100,12 @@ TEST(PublisherResources, TheBuiltInStubsShowOurIconAndVersion) {
           "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
       EXPECT_NE(manifest.find(part), std::string::npos) << part;
     }
-    // The windows keep their designed pixels and shrink the font by the screen's factor
-    // (win/font.h): declaring DPI awareness would leave them small on a large screen.
-    EXPECT_EQ(manifest.find("dpiAware"), std::string::npos);
+    // The windows lay themselves out at each screen's resolution (win/dpi.h): Windows must
+    // not stretch them.
+    EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/"
+                            "WindowsSettings\">true</dpiAware>"),
+              std::string::npos);
+    EXPECT_NE(manifest.find(">PerMonitorV2, System</dpiAwareness>"), std::string::npos);
 
     // Our checksum is the linker's: the one a rewrite writes can be trusted.
     pe::PeImage summed(stub);

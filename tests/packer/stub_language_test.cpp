@@ -10,6 +10,7 @@
 #include "pe/pe_image.h"
 #include "pe/resource_edit.h"
 #include "pe/resource_section.h"
+#include "support/marker_entry.h"
 
 namespace quillspan::packer {
 namespace {
@@ -138,6 +139,10 @@ TEST(StubLanguage, MarkersAreReadAsTheStubReadsThem) {
       {"EN", u"QUILLSPAN_LANGUAGE", StubLanguage::Portuguese},
       {std::string("en\0\0", 4), u"QUILLSPAN_LANGUAGE", StubLanguage::English},
       {"auto", u"quillspan_language", StubLanguage::Auto},
+      // The stub reads 16 bytes at most: a longer marker is none.
+      {std::string("auto\0\0\0\0\0\0\0\0\0\0\0\0", 16), u"QUILLSPAN_LANGUAGE", StubLanguage::Auto},
+      {std::string("en\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 17), u"QUILLSPAN_LANGUAGE",
+       StubLanguage::Portuguese},
       {"en", u"OTHER", StubLanguage::Portuguese},
   };
   for (const auto& c : cases) {
@@ -168,6 +173,37 @@ TEST(StubLanguage, AStubWithoutResourcesIsRefusedOnlyWhenItMustChange) {
       EXPECT_NE(std::string(e.what()).find("the stub cannot take another language"),
                 std::string::npos)
           << e.what();
+    }
+  }
+}
+
+// A marker whose entry points past the image, or claims more bytes than the image holds,
+// cannot be read: pack refuses the stub, naming it, whatever the language asked.
+TEST(StubLanguage, AStubWhoseMarkerCannotBeReadIsRefused) {
+  TempFolder t;
+  WriteBytes(t / "in/a.txt", "a");
+  const std::string english = StubWithMarker("en", u"QUILLSPAN_LANGUAGE");
+  const struct {
+    const char* name;
+    std::optional<std::uint32_t> rva, size;  // nothing: the marker's own
+  } entries[] = {{"past the image", 0x7fffff00, std::nullopt},
+                 {"too long", std::nullopt, 0x7fffffff}};
+  for (const auto& entry : entries) {
+    WriteBytes(t / "stub.exe", quillspan::test::WithMarkerEntry(english, "en", entry.rva, entry.size));
+    for (const std::vector<std::string>& option :
+         {std::vector<std::string>{}, {"--language", "pt-BR"}, {"--language", "en"},
+          {"--language", "auto"}}) {
+      SCOPED_TRACE(std::string(entry.name) + (option.empty() ? "" : " " + option[1]));
+      std::vector<std::string> args{"pack",    t.Text("in"), "-o",     t.Text("out.exe"),
+                                    "--title", "t",          "--stub", t.Text("stub.exe")};
+      args.insert(args.end(), option.begin(), option.end());
+      const auto outcome = RunQuillspan(args);
+      EXPECT_EQ(outcome.exitCode, 3);
+      EXPECT_NE(outcome.err.find("the language of the extractor \"" + t.Text("stub.exe") +
+                                 "\" cannot be read"),
+                std::string::npos)
+          << outcome.err;
+      EXPECT_FALSE(std::filesystem::exists(t / "out.exe"));
     }
   }
 }

@@ -17,6 +17,7 @@
 #include "support/probe_report.h"
 #include "test_folder.h"
 #include "ui/message_catalogue.h"
+#include "win/dpi.h"
 #include "win/file_system.h"
 #include "win/font.h"
 #include "win/locale_format.h"
@@ -188,6 +189,41 @@ TEST_F(MainWindowTest, CannotBeResizedAndMoveAndSizeAreGrey) {
   EXPECT_FALSE(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
 }
 
+// Moved to a screen of 144 pixels per inch, the window takes its designed size there (its
+// fixed size lets it) and its tree follows: place, indent. Back at 96 it is as designed.
+TEST_F(MainWindowTest, AChangeOfResolutionLaysTheWindowOutAgain) {
+  Open();
+  HWND tree = Control(MainWindow::kFolderTree);
+  const LONG style = GetWindowLongW(window->Handle(), GWL_STYLE);
+  const LONG exStyle = GetWindowLongW(window->Handle(), GWL_EXSTYLE);
+  for (int dpi : {144, 96}) {
+    SCOPED_TRACE(dpi);
+    RECT suggested;
+    GetWindowRect(window->Handle(), &suggested);
+    SendMessageW(window->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    RECT expected{0, 0, win::ScaleToDpi(412, dpi), win::ScaleToDpi(409, dpi)};
+    win::AdjustFrameForDpi(expected, style, exStyle, dpi);
+    RECT now;
+    GetWindowRect(window->Handle(), &now);
+    EXPECT_EQ(now.right - now.left, expected.right - expected.left);
+    EXPECT_EQ(now.bottom - now.top, expected.bottom - expected.top);
+    const RECT place = testing::PlaceOf(tree);
+    EXPECT_EQ(place.left, win::ScaleToDpi(8, dpi));
+    EXPECT_EQ(place.top, win::ScaleToDpi(40, dpi));
+    EXPECT_EQ(place.right - place.left, win::ScaleToDpi(393, dpi));
+    EXPECT_EQ(place.bottom - place.top, win::ScaleToDpi(215, dpi));
+    EXPECT_EQ(TreeView_GetIndent(tree), static_cast<UINT>(win::ScaleToDpi(19, dpi)));
+    EXPECT_EQ(SendMessageW(tree, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(window->Font()));
+    // And it is kept at that size again.
+    MINMAXINFO info{};
+    SendMessageW(window->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMaxTrackSize.x, now.right - now.left);
+  }
+  EXPECT_EQ(testing::ClientSize(window->Handle()).cx, 412);
+  EXPECT_EQ(testing::ClientSize(window->Handle()).cy, 409);
+}
+
 TEST_F(MainWindowTest, AMouseChoiceInTheTreeRewritesTheBoxAndTheFreeSpace) {
   Open();
   window->Show();
@@ -263,6 +299,102 @@ std::wstring MessageText(int number, const std::wstring& argument = {}) {
   return BuildMessage(number, argument).text;
 }
 
+// What each start gives, through the launch's system calls: Windows' answers, which Wine
+// never gives (it elevates silently). A program that asks for administrator rights is started
+// through the shell and awaited; a refused consent prompt has its own message and removes
+// nothing; every other failure keeps its message.
+DWORD createResult = 0;
+DWORD shellResult = 0;  // 0: the real shell start
+int shellStarts = 0;
+
+TEST_F(MainWindowTest, EachStartResultGivesItsMessageAndElevationGoesThroughTheShell) {
+  const std::string probe = test::ReadFileBytes(testing::ProgramFolder() + L"launch_probe.exe");
+  StoredHeader header;
+  header.RequiredBytes = static_cast<std::int32_t>(probe.size());
+  header.Program = "setup.exe";
+  header.WaitForProgram = 1;
+  header.Title = "Instalador";
+  const std::wstring package = folder / L"instalador.exe";
+  test::WriteFileBytes(
+      package,
+      AssemblePackage(
+          "MZ", header,
+          EncodeFileRecord("setup.exe", static_cast<std::int32_t>(probe.size()), 0x586568E4),
+          Compress(probe)));
+  LaunchServices services = SystemLaunchServices();
+  services.CreateProgramProcess = [](const wchar_t* path, wchar_t* commandLine,
+                                     const wchar_t* folder, HANDLE* process) {
+    if (createResult == 0)
+      return SystemLaunchServices().CreateProgramProcess(path, commandLine, folder, process);
+    return createResult;
+  };
+  services.ShellStartProgram = [](const wchar_t* path, const wchar_t* parameters,
+                                  const wchar_t* folder, HANDLE* process) {
+    ++shellStarts;
+    if (shellResult == 0)
+      return SystemLaunchServices().ShellStartProgram(path, parameters, folder, process);
+    return shellResult;
+  };
+  const struct {
+    DWORD create, shell;
+    int message;  // after message 33; 35 when the program ran and was awaited
+  } cases[] = {
+      {ERROR_ELEVATION_REQUIRED, 0, 35},
+      {ERROR_ELEVATION_REQUIRED, ERROR_CANCELLED, 22},
+      {ERROR_ELEVATION_REQUIRED, ERROR_ACCESS_DENIED, 21},
+      {ERROR_FILE_NOT_FOUND, 0, 19},
+      {ERROR_PATH_NOT_FOUND, 0, 19},
+      {ERROR_ACCESS_DENIED, 0, 21},
+      {ERROR_NOT_ENOUGH_MEMORY, 0, 18},
+      {ERROR_BAD_FORMAT, 0, 20},
+      {ERROR_INVALID_PARAMETER, 0, 6},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.create) + " then " + std::to_string(c.shell));
+    createResult = c.create;
+    shellResult = c.shell;
+    shellStarts = 0;
+    const std::wstring destination = folder / (L"destino" + std::to_wstring(++run));
+    const std::wstring program = destination + L"\\setup.exe";
+    SetEnvironmentVariableW(L"QUILLSPAN_PROBE_OUT", (destination + L"-probe.txt").c_str());
+    window = std::make_unique<MainWindow>(package, services);
+    window->Create(nullptr);
+    window->Show();
+    SetWindowTextW(Control(MainWindow::kSelectionEdit), destination.c_str());
+    {
+      BoxAnswers answers({IDYES, IDOK, c.message == 35 ? IDNO : IDOK});
+      testing::Press(Control(MainWindow::kExtractButton));
+      testing::PumpUntil([&] { return answers.seen.size() == 3; });
+      EXPECT_EQ(answers.seen,
+                (std::vector<std::wstring>{
+                    MessageText(12, destination), MessageText(33, L"Instalador"),
+                    MessageText(c.message, c.message == 35 ? L"Instalador" : program)}));
+    }
+    EXPECT_EQ(shellStarts, c.create == ERROR_ELEVATION_REQUIRED ? 1 : 0);
+    if (c.message == 35) {
+      EXPECT_FALSE(testing::ReadProbeReport(destination + L"-probe.txt").first.empty());
+    } else {
+      EXPECT_FALSE(test::Exists(destination + L"-probe.txt"));
+    }
+    // Nothing was removed. A failed start leaves the window open, and with nothing
+    // started, closing asks nothing.
+    EXPECT_TRUE(test::Exists(program));
+    if (c.message != 35) {
+      ASSERT_TRUE(IsWindow(window->Handle()));
+      EXPECT_TRUE(IsWindowEnabled(Control(MainWindow::kExtractButton)));
+      testing::Press(Control(MainWindow::kCancelButton));
+    }
+    testing::PumpUntil([&] { return !IsWindow(window->Handle()); });
+    EXPECT_FALSE(IsWindow(window->Handle()));
+    window.reset();
+    MSG quit;
+    PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    SetEnvironmentVariableW(L"QUILLSPAN_PROBE_OUT", nullptr);
+    testing::RemoveWhenProbesEnd(destination);
+  }
+}
+
 // A wait that fails tells nothing about the program, which may well run on: the window
 // stays open, offers nothing but closing, and closing asks message 34, never 35.
 TEST_F(MainWindowTest, AFailedWaitLeavesOnlyClosingWithMessage34) {
@@ -280,7 +412,7 @@ TEST_F(MainWindowTest, AFailedWaitLeavesOnlyClosingWithMessage34) {
           "MZ", header,
           EncodeFileRecord("setup.exe", static_cast<std::int32_t>(probe.size()), 0x586568E4),
           Compress(probe)));
-  WaitServices failing = SystemWaitServices();
+  LaunchServices failing = SystemLaunchServices();
   failing.WaitForAny = [](DWORD, const HANDLE*) { return WAIT_FAILED; };
   window = std::make_unique<MainWindow>(package, failing);
   window->Create(nullptr);

@@ -49,6 +49,10 @@ const Expected kExpected[] = {
     {20, "Problemas", "O arquivo \"ARG\" parece estar corrompido.", MB_OK | MB_ICONERROR},
     {21, "Problemas", "O arquivo \"ARG\" est\u00e1 sendo usado exclusivamente por outro programa.",
      MB_OK | MB_ICONERROR},
+    {22, "Aten\u00e7\u00e3o",
+     "O programa \"ARG\"\n\rn\u00e3o foi iniciado porque a permiss\u00e3o para execut\u00e1-lo foi "
+     "negada.",
+     MB_OK | MB_ICONWARNING},
     {33, "Sucesso", "Descompress\u00e3o bem sucedida de \n\r\"ARG\".", MB_OK | MB_ICONINFORMATION},
     {34, "Continuar?",
      "O encerramento deste programa agora, impedir\u00e1 completamente a destrui\u00e7\u00e3o "
@@ -134,6 +138,9 @@ const Expected kExpectedEnglish[] = {
      MB_OK | MB_ICONERROR},
     {20, "Error", "The file \"ARG\" seems to be corrupt.", MB_OK | MB_ICONERROR},
     {21, "Error", "The file \"ARG\" is being used by another program.", MB_OK | MB_ICONERROR},
+    {22, "Warning",
+     "The program \"ARG\"\n\rwas not started because permission to run it was refused.",
+     MB_OK | MB_ICONWARNING},
     {33, "Success", "Successfully extracted\n\r\"ARG\".", MB_OK | MB_ICONINFORMATION},
     {34, "Continue?",
      "If this program is closed now, the temporary files it has just extracted will not be "
@@ -266,7 +273,8 @@ TEST(MessageCatalogue, StartErrorsPickTheirMessages) {
   const struct {
     std::int32_t code;
     int message;
-  } cases[] = {{2, 19}, {3, 19}, {5, 21}, {8, 18}, {11, 20}, {193, 6}, {267, 6}, {32, 6}};
+  } cases[] = {{2, 19},    {3, 19},  {5, 21},  {8, 18},  {11, 20},
+               {1223, 22}, {740, 6}, {193, 6}, {267, 6}, {32, 6}};
   for (const auto& c : cases) EXPECT_EQ(MessageForStartError(c.code), c.message) << c.code;
 }
 

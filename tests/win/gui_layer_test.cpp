@@ -5,6 +5,7 @@
 #include "support/modal_driver.h"
 #include "win/controls.h"
 #include "win/cursor.h"
+#include "win/dpi.h"
 #include "win/font.h"
 #include "win/form.h"
 #include "win/worker_thread.h"
@@ -27,23 +28,27 @@ TEST(FontRule, RoundsHalvesToTheEvenNeighbour) {
   for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
 }
 
+// The font grows with the window's resolution, as its layout does.
 TEST(FontRule, MainWindowKeepsACharacterHeightAndDialogsFlipTheSign) {
   const struct {
-    double factor;
+    int dpi;
     int main, dialog;
-  } cases[] = {{1.0, -11, 11}, {1.25, -9, 9}, {1.5, -7, 7}, {0.1, -110, 110}, {2.2, -5, 5}};
+  } cases[] = {{96, -11, 11}, {120, -14, 14}, {144, -16, 16}, {192, -22, 22}, {72, -8, 8}};
   for (const auto& c : cases) {
-    EXPECT_EQ(MainWindowFontHeight(-11, c.factor), c.main) << c.factor;
-    EXPECT_EQ(DialogFontHeight(-11, c.factor), c.dialog) << c.factor;
+    EXPECT_EQ(MainWindowFontHeight(-11, c.dpi), c.main) << c.dpi;
+    EXPECT_EQ(DialogFontHeight(-11, c.dpi), c.dialog) << c.dpi;
   }
   // A positive designed height still gives the main window a negative one.
-  EXPECT_EQ(MainWindowFontHeight(11, 1.0), -11);
+  EXPECT_EQ(MainWindowFontHeight(11, 96), -11);
 }
 
 TEST(FontRule, ScreenMetricsAt96DotsPerInch) {
   ReadScreenMetrics();
-  EXPECT_DOUBLE_EQ(ScreenFactor, 1.0);
   EXPECT_EQ(ScreenWidth, GetSystemMetrics(SM_CXSCREEN));
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                nullptr, nullptr);
+  EXPECT_EQ(WindowDpi(window), 96);
+  DestroyWindow(window);
 }
 
 // A small form with one of each thing the layer offers.
@@ -89,7 +94,6 @@ class SampleForm : public Form {
 };
 
 TEST(Forms, ClientAreaFontAndControlsAsDesigned) {
-  ScreenFactor = 1.0;
   SampleForm dialog;
   dialog.Create(nullptr);
   EXPECT_EQ(testing::ClientSize(dialog.Handle()).cx, 300);
@@ -131,6 +135,53 @@ TEST(Forms, FittedLabelFollowsItsText) {
   HWND centred = CreateFixedLabel(form.Handle(), 20, {10, 90, 50, 13}, L"", true);
   SetLabelText(centred, longText);
   EXPECT_EQ(PlaceOf(centred).right - PlaceOf(centred).left, 50);
+}
+
+// Moved to a screen of another resolution, a form lays itself out anew from its design:
+// every control at its designed place times the new resolution over 96, the font to match,
+// labels refitted to their text; and back at 96, exactly as designed.
+TEST(Forms, AChangeOfResolutionLaysTheFormOutAgain) {
+  SampleForm form;
+  form.Create(nullptr);
+  HWND fitted = form.Control(SampleForm::kFitted);
+  SetLabelText(fitted, L"C:\\Arquivos de programas\\arquivo.txt");
+  const struct {
+    int id;
+    RECT designed;  // left, top, right, bottom at 96; a fitted label's size is its text's
+  } controls[] = {
+      {SampleForm::kGo, {10, 80, 85, 105}},   {IDCANCEL, {100, 80, 175, 105}},
+      {SampleForm::kEdit, {10, 50, 210, 71}}, {SampleForm::kFixed, {8, 6, 110, 19}},
+      {SampleForm::kFitted, {30, 24, 0, 0}},
+  };
+  for (int dpi : {144, 120, 192, 96}) {
+    SCOPED_TRACE(dpi);
+    RECT suggested;
+    GetWindowRect(form.Handle(), &suggested);
+    SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(form.Dpi(), dpi);
+    EXPECT_EQ(FontHeightOf(form.Handle()), DialogFontHeight(kDesignedFontHeight, dpi));
+    for (const auto& c : controls) {
+      SCOPED_TRACE(c.id);
+      HWND control = form.Control(c.id);
+      EXPECT_EQ(SendMessageW(control, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(form.Font()));
+      const RECT place = PlaceOf(control);
+      EXPECT_EQ(place.left, ScaleToDpi(c.designed.left, dpi));
+      EXPECT_EQ(place.top, ScaleToDpi(c.designed.top, dpi));
+      if (c.designed.right) {
+        EXPECT_EQ(place.right - place.left, ScaleToDpi(c.designed.right - c.designed.left, dpi));
+        EXPECT_EQ(place.bottom - place.top, ScaleToDpi(c.designed.bottom - c.designed.top, dpi));
+      }
+    }
+    const SIZE text = MeasureText(fitted, ControlText(fitted));
+    EXPECT_EQ(PlaceOf(fitted).right - PlaceOf(fitted).left, text.cx);
+    EXPECT_EQ(PlaceOf(fitted).bottom - PlaceOf(fitted).top, text.cy);
+  }
+  // Back at 96: the form as it was made. (Only then is the frame the window's own: under
+  // a resolution sent by hand, the system still draws it at the real one.)
+  EXPECT_EQ(testing::ClientSize(form.Handle()).cx, 300);
+  EXPECT_EQ(testing::ClientSize(form.Handle()).cy, 120);
+  EXPECT_EQ(FontHeightOf(form.Handle()), 11);
 }
 
 TEST(Forms, ModalLoopDisablesTheOtherWindowsUntilItEnds) {

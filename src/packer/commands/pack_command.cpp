@@ -178,7 +178,7 @@ int RunPack(const PackOptions& o) {
   }
   const std::string stub = ApplyStubLanguage(
       ApplyPublisherResources(ReadStub(o), {o.icon, o.productName, o.productVersion, o.company}),
-      o.language);
+      o.language, o.stub.value_or(std::string()));
 
   TemporaryOutput out(target);
   {

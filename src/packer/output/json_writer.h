@@ -3,6 +3,17 @@
 // integers, decimals, booleans and null, indented by two spaces. Strings are taken as UTF-8 and
 // always come out as valid JSON: quotes, backslashes and control characters escaped, any byte that
 // is not part of a valid UTF-8 sequence written as U+FFFD.
+//
+// Ours, not a library's, by measurement. nlohmann-json builds the document in memory: 176 MB
+// where this streams in 5 MB. RapidJSON's PrettyWriter (Debian's 1.1.0, behind this same
+// interface) streams too: `list --json` of a package of 200,000 files (1,000 folders, a
+// 33 MB document) peaked at 6.6 to 6.7 MB RSS with either (/usr/bin/time -v), and took a
+// median of 0.163 s against 0.128 s here (15 interleaved runs, output to a file). It would
+// save only the indentation and escapes: names read from a package are not always UTF-8,
+// and RapidJSON copies invalid bytes into its output (its validating flag does not compile
+// with PrettyWriter in 1.1.0, and would fail the document rather than write U+FFFD), so the
+// UTF-8 check here stays either way, as do the fixed decimals (RawValue). It also needs its
+// Debian headers on the MinGW build's include path. Measured 2027-01-04.
 #include <cstdint>
 #include <functional>
 #include <string>

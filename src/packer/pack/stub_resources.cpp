@@ -39,6 +39,9 @@ constexpr const char kTextTooLong[] = N_("the text of %s is longer than 255 char
 constexpr const char kVersionOutOfRange[] =
     N_("%s \"%s\": a numeric version has one to four numbers from 0 to 65535");
 constexpr const char kLanguageRefused[] = N_("the stub cannot take another language: %s");
+constexpr const char kLanguageUnreadable[] =
+    N_("the language of the extractor \"%s\" cannot be read: %s; give an extractor whose "
+       "resources are intact");
 }  // namespace message
 
 // Longer texts only get cut off in Explorer's columns and tooltips.
@@ -129,10 +132,14 @@ bool IsLanguageMarker(const pe::Resource& resource) {
   return true;
 }
 
+// The longest marker the stub reads (src/ui/stub_language.cpp): a longer one is none.
+constexpr std::size_t kLongestMarker = 16;
+
 // As the stub reads it: the text before any NULs; Portuguese without a known one.
 StubLanguage MarkedLanguage(const std::vector<pe::Resource>& resources) {
   for (const pe::Resource& resource : resources) {
     if (!IsLanguageMarker(resource)) continue;
+    if (resource.data.size() > kLongestMarker) return StubLanguage::Portuguese;
     std::string_view text = resource.data;
     while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
     return StubLanguageNamed(text).value_or(StubLanguage::Portuguese);
@@ -156,10 +163,18 @@ const char* StubLanguageName(StubLanguage language) {
   return kLanguageNames[0].name;
 }
 
-std::string ApplyStubLanguage(std::string stub, StubLanguage language) {
+std::string ApplyStubLanguage(std::string stub, StubLanguage language,
+                              const std::string& stubName) {
   try {
     const pe::PeImage image(stub);
-    std::vector<pe::Resource> resources = pe::ReadResources(image);
+    std::vector<pe::Resource> resources;
+    try {
+      resources = pe::ReadResources(image);
+    } catch (const pe::PeError& e) {
+      // An executable whose marker cannot be read would speak a language nobody chose.
+      throw InputError(Format(Translate(message::kLanguageUnreadable), stubName,
+                              Translate(pe::DescribeFault(e.Fault()))));
+    }
     if (MarkedLanguage(resources) == language) return stub;
     // In the place and under the language of the marker it replaces; neutral when new.
     pe::Resource marker{pe::ResourceId::Number(kRcDataType), {kLanguageMarker, 0}, 0, 0, {}};

@@ -41,10 +41,13 @@ std::optional<StubLanguage> StubLanguageNamed(std::string_view name);
 const char* StubLanguageName(StubLanguage language);
 
 // The stub with its marker set to language; the stub itself when it already speaks it (a
-// stub without a marker, or with one it does not know, speaks Portuguese), so that the
-// default package is the built stub byte for byte. Throws InputError when the marker must
-// change and the stub cannot take new resources.
-std::string ApplyStubLanguage(std::string stub, StubLanguage language);
+// stub without a marker, with one it does not know, or one longer than 16 bytes, speaks
+// Portuguese), so that the default package is the built stub byte for byte. Throws
+// InputError, naming stubName, for an executable whose resources, and so its marker, cannot
+// be read, whatever the language; and when the marker must change and the stub cannot take
+// new resources.
+std::string ApplyStubLanguage(std::string stub, StubLanguage language,
+                              const std::string& stubName = {});
 
 // The language an executable's windows speak by its marker, as ApplyStubLanguage counts
 // it; nothing when its resources cannot be read.

@@ -1,8 +1,10 @@
 #pragma once
-// SHA-256 (FIPS 180-4), for the digest pack --json reports of the package it wrote.
+// SHA-256, for the digest pack --json reports of the package it wrote. The hashing is the
+// system's: OpenSSL's libcrypto on Linux (sha256_openssl.cpp), CNG's bcrypt.dll on Windows
+// (sha256_bcrypt.cpp); a digest that publishers compare should not rest on code of ours.
 #include <array>
-#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,17 +13,22 @@ namespace quillspan::packer {
 
 class Sha256 {
  public:
+  // Throws std::runtime_error when the system offers no SHA-256 (a crypto library that
+  // refuses the algorithm), which nobody expects: an internal failure.
   Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+
   void Update(const void* data, std::size_t size);
   // The digest as 64 lower-case hexadecimal digits; the object is spent afterwards.
   std::string HexDigest();
 
  private:
-  void Block(const unsigned char* block);
-  std::array<std::uint32_t, 8> state_;
-  unsigned char buffer_[64];
-  std::size_t buffered_ = 0;
-  std::uint64_t length_ = 0;  // bytes
+  std::array<unsigned char, 32> Finish();
+
+  struct State;  // the system's hash object
+  std::unique_ptr<State> state_;
 };
 
 std::string Sha256Hex(std::string_view bytes);
