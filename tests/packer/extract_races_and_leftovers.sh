@@ -139,6 +139,24 @@ wait_for_end $pid
 cmp -s "$work/in/new/f3.txt" "$dest/new/f3.txt" || fail "SIGTERM in the moves: not all moved"
 [ -z "$(staging_left "$dest")" ] || fail "SIGTERM in the moves: left $(staging_left "$dest")"
 
+# Ctrl-C while small bodies are being written by several threads: the destination, made
+# by the run, is gone again.
+mkdir -p "$work/many/s" "$work/fills"
+head -c 20000000 /dev/urandom | split -b 1000 -a 5 - "$work/many/s/f"
+"$quillspan" pack "$work/many" -o "$work/many.exe" --title t --level 1 > /dev/null
+start extract "$work/many.exe" "$work/small/dest" > /dev/null 2>&1 &
+pid=$!
+while kill -0 $pid 2>/dev/null &&
+  [ -z "$(find "$work/small" -path '*/files/s/*' -print -quit 2>/dev/null)" ]; do
+  :
+done
+kill -STOP $pid 2>/dev/null || true
+kill -INT $pid 2>/dev/null || true
+kill -CONT $pid 2>/dev/null || true
+wait_for_end $pid
+[ $status = 130 ] || fail "interrupt in small bodies: exit $status, not 130"
+[ ! -e "$work/small" ] || fail "interrupt in small bodies: left $(find "$work/small" | head -3)"
+
 # Done, then the reader of stdout goes away: done is what the status says.
 for command in extract pack; do
   rm -rf "$work/piped" "$work/piped.exe"
@@ -182,15 +200,12 @@ if [ "$(id -u)" = 0 ]; then
 
   # Many small bodies, written side by side by several threads, fill a disk: the one that
   # fails is named with the system's reason, and nothing of the package stays.
-  mkdir -p "$work/many/s" "$work/fills"
-  for f in $(seq 1 1500); do head -c 1000 /dev/urandom > "$work/many/s/f$f.bin"; done
-  "$quillspan" pack "$work/many" -o "$work/many.exe" --title t > /dev/null
   mount -t tmpfs -o size=1m tmpfs "$work/fills" && mounted+=("$work/fills")
   echo "the user's" > "$work/fills/mine.txt"
   status=0
   "$quillspan" extract "$work/many.exe" "$work/fills" > /dev/null 2> "$work/err" || status=$?
   [ $status = 4 ] || fail "many small on a full disk: exit $status: $(cat "$work/err")"
-  grep -Eq "\"$work/fills/s/f[0-9]+\.bin\" cannot be (written|created): No space left on device" \
+  grep -Eq "\"$work/fills/s/f[a-z]+\" cannot be (written|created): No space left on device" \
     "$work/err" || fail "many small on a full disk: said $(cat "$work/err")"
   [ "$(ls -A "$work/fills")" = mine.txt ] ||
     fail "many small on a full disk: left $(ls -A "$work/fills")"

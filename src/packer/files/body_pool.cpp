@@ -56,6 +56,12 @@ void BodyPool::Finish() {
   RethrowFailure();
 }
 
+void BodyPool::Abandon() {
+  abandoned_ = true;
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return busy_ == 0; });
+}
+
 void BodyPool::Work(unsigned worker) {
   std::vector<Job> batch;
   std::unique_lock<std::mutex> lock(mutex_);
@@ -67,7 +73,7 @@ void BodyPool::Work(unsigned worker) {
                             queuedBytes_ >= kMostQueuedBytes / 4));
     });
     --idle_;
-    if (stopping_) return;
+    if (stopping_ || abandoned_) return;
     while (!queue_.empty() && batch.size() < kBatch) {
       queuedBytes_ -= queue_.front().bytes.size();
       batch.push_back(std::move(queue_.front()));
@@ -80,7 +86,10 @@ void BodyPool::Work(unsigned worker) {
     lock.unlock();
     std::exception_ptr failed;
     try {
-      for (const Job& job : batch) write_(worker, job.file, job.bytes, job.modified);
+      for (const Job& job : batch) {
+        if (abandoned_) break;
+        write_(worker, job.file, job.bytes, job.modified);
+      }
     } catch (...) {
       failed = std::current_exception();
     }
@@ -88,8 +97,9 @@ void BodyPool::Work(unsigned worker) {
     lock.lock();
     --busy_;
     if (failed && !failure_) failure_ = failed;
-    if (failed || submitterWaits_ || (finishing_ && queue_.empty() && busy_ == 0))
+    if (failed || submitterWaits_ || abandoned_ || (finishing_ && queue_.empty() && busy_ == 0))
       done_.notify_all();
+    if (abandoned_) return;
   }
 }
 

@@ -3,6 +3,7 @@
 // than writing a few hundred bytes into it, and that cost is spread over the CPUs when
 // several threads make files side by side; one thread alone is bound by it. The queue is
 // bounded in bytes and in files, so memory stays flat however many files there are.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -30,6 +31,9 @@ class BodyPool {
   void Submit(std::uint32_t file, std::string bytes, std::int64_t modified);
   // Waits until every body submitted is written; rethrows the first failure.
   void Finish();
+  // For an interrupt's undo, on another thread: the workers write no further file, and
+  // this returns once none is in the middle of one. The submitter may stay blocked.
+  void Abandon();
 
  private:
   struct Job {
@@ -53,6 +57,7 @@ class BodyPool {
   bool submitterWaits_ = false;
   bool finishing_ = false;
   bool stopping_ = false;
+  std::atomic<bool> abandoned_{false};
   std::exception_ptr failure_;
   std::vector<std::thread> workers_;
 };

@@ -152,8 +152,11 @@ StagedDestination::StagedDestination(const fs::path& root, const std::vector<std
 }
 
 StagedDestination::~StagedDestination() {
-  pool_.reset();  // its threads end before anything they write into is removed
-  workerChains_.clear();
+  {
+    const auto hold = InterruptHold();
+    pool_.reset();  // its threads end before anything they write into is removed
+    workerChains_.clear();
+  }
   body_ = NewFile();
   undoMoves_.Run();
   const auto hold = InterruptHold();
@@ -401,6 +404,7 @@ void StagedDestination::WriteWholeBody(std::uint32_t file, std::string bytes,
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 3u);
     workerChains_.resize(workers);
     for (auto& chains : workerChains_) chains.resize(areas_.size());
+    const auto hold = InterruptHold();
     pool_ = std::make_unique<BodyPool>(
         workers, [this](unsigned worker, std::uint32_t f, const std::string& b, std::int64_t m) {
           WriteInWorker(worker, f, b, m);
@@ -523,6 +527,7 @@ void StagedDestination::CheckLevelsStayed() {
 void StagedDestination::Commit() {
   if (pool_) {
     pool_->Finish();
+    const auto hold = InterruptHold();
     pool_.reset();
     workerChains_.clear();
   }
@@ -586,6 +591,9 @@ void StagedDestination::RemoveStaging(bool byOwner) {
       it->kept.Close();
       it->lock = NewFile();
     } else {
+      // The pool is made and reset on the command's thread under the hold, which the
+      // interrupt's undo holds too.
+      if (pool_) pool_->Abandon();
       it->files.CloseForUndo();
       it->kept.CloseForUndo();
       it->lock.CloseForUndo();  // Windows deletes no file open without sharing
