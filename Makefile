@@ -1,6 +1,6 @@
 # make run    installs what is missing, builds, packs samples/ and opens the package.
 # make test   installs what is missing, builds and runs every test.
-# make bench  builds and runs every benchmark (bench/; about 20 minutes): figures, baselines,
+# make bench  builds and runs every benchmark (bench/; about 30 minutes): figures, baselines,
 #             ratios and targets, also in build/bench/results.json. QUICK=1: a smoke run.
 # make bench-quick  the same on a small corpus with two rounds (a minute or two).
 # make fuzz   runs each fuzzer (packages, src/pe/, .mo) for ten minutes (make test: one).

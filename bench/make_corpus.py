@@ -8,6 +8,12 @@ Presets (total bytes, files, folders below the root):
   quick    8 MB,   128 files,  12 folders  the same mix, small enough for a smoke run
   tiny     1 MB,    32 files,   6 folders  the small package of start-up and memory
 
+and the trees of many small files, shaped like an application's modules: folders of 100
+text files of 10 to 400 bytes each, 50 folders at the top and the rest one level below them:
+  small        2,000 folders, 200,000 files (about 40 MB)
+  small-stub   1,000 folders, 100,000 files: the stub's run under Wine
+  small-quick    200 folders,  20,000 files: the smoke run of both
+
 The mix: one file of a third of the total (a data pack: structured binary with stretches of
 random bytes), then text (sources, logs, help: very compressible), binaries (executables
 and tables: partly compressible), and already-compressed data (random bytes: cabinets,
@@ -36,6 +42,14 @@ PRESETS = {
     "quick": (8 * 1024 * 1024, 128, 12),
     "tiny": (1024 * 1024, 32, 6),
 }
+# Folders, files in each folder, smallest and largest file.
+SMALL_PRESETS = {
+    "small": (2000, 100, 10, 400),
+    "small-stub": (1000, 100, 10, 400),
+    "small-quick": (200, 100, 10, 400),
+}
+SMALL_TOP_FOLDERS = 50
+SMALL_EXTS = ["js", "json", "md", "txt", "py", "h", "css", "map"]
 
 FOLDER_STEMS = ["bin", "lib", "res", "data", "docs", "help", "locale", "plugins", "drivers",
                 "fonts", "images", "sounds", "templates", "samples", "system", "tools", "redist",
@@ -199,15 +213,52 @@ def generate(preset, out_dir, seed):
     return written
 
 
+def generate_small(preset, out_dir, seed):
+    folder_count, per_folder, smallest, largest = SMALL_PRESETS[preset]
+    # One pool of text lines for every file: the files differ by where they start in it and
+    # how long they are, so that making 200,000 of them stays a matter of seconds.
+    pool = text_bytes(file_rng(seed, 7), 1 << 20)
+    tops = min(SMALL_TOP_FOLDERS, folder_count)
+    folders = [f"pkg{i:02d}" for i in range(tops)]
+    folders += [f"pkg{i % tops:02d}/mod{i:04d}" for i in range(tops, folder_count)]
+    tmp = out_dir + ".partial"
+    shutil.rmtree(tmp, ignore_errors=True)
+    os.makedirs(tmp)
+    total = 0
+    for i, folder in enumerate(folders):
+        place = os.path.join(tmp, folder)
+        os.makedirs(place, exist_ok=True)
+        r = file_rng(seed, 8, i)
+        for j in range(per_folder):
+            size = r.randrange(smallest, largest + 1)
+            start = r.randrange(len(pool) - size)
+            name = f"{r.choice(WORDS[:40])}{j:03d}.{r.choice(SMALL_EXTS)}"
+            path = os.path.join(place, name)
+            with open(path, "wb") as out:
+                out.write(pool[start:start + size])
+            stamp = dos_even_time(r)
+            os.utime(path, (stamp, stamp))
+            total += size
+    for i, folder in reversed(list(enumerate(folders))):
+        stamp = dos_even_time(file_rng(seed, 9, i))
+        os.utime(os.path.join(tmp, folder), (stamp, stamp))
+    shutil.rmtree(out_dir, ignore_errors=True)
+    os.rename(tmp, out_dir)
+    return folder_count * per_folder, folder_count, total
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("preset", choices=sorted(PRESETS))
+    parser.add_argument("preset", choices=sorted(PRESETS) + sorted(SMALL_PRESETS))
     parser.add_argument("out_dir")
     parser.add_argument("--seed", type=int, default=20240601)
     args = parser.parse_args()
     out_dir = os.path.abspath(args.out_dir)
-    total, files, folders = PRESETS[args.preset]
-    key = f"generator {VERSION} seed {args.seed} bytes {total} files {files} folders {folders}\n"
+    if args.preset in SMALL_PRESETS:
+        key = f"generator {VERSION} seed {args.seed} small files {SMALL_PRESETS[args.preset]}\n"
+    else:
+        total, files, folders = PRESETS[args.preset]
+        key = f"generator {VERSION} seed {args.seed} bytes {total} files {files} folders {folders}\n"
     key_file = out_dir + ".key"
     if os.path.isdir(out_dir) and os.path.exists(key_file) and open(key_file).read() == key:
         print(f"corpus {args.preset}: reused {out_dir}")
@@ -215,6 +266,13 @@ def main():
     started = time.monotonic()
     if os.path.exists(key_file):
         os.remove(key_file)
+    if args.preset in SMALL_PRESETS:
+        files, folders, total = generate_small(args.preset, out_dir, args.seed)
+        with open(key_file, "w") as k:
+            k.write(key)
+        print(f"corpus {args.preset}: {files} files in {folders} folders, {total / 1048576:.1f} MB "
+              f"of text in {time.monotonic() - started:.1f} s -> {out_dir}")
+        return 0
     written = generate(args.preset, out_dir, args.seed)
     with open(key_file, "w") as k:
         k.write(key)

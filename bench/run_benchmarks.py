@@ -18,6 +18,10 @@ display (scripts/with-xvfb.sh gives one): the stub's figures are taken under Win
              with a 1 MB one
   image      the stub's size
   dirtree    the folder tree benchmark (bench/dirtree_bench.cpp)
+  smallfiles many small files (2,000 folders of 100 text files of 10 to 400 bytes):
+             quillspan pack at its default level against tar czf and zip, quillspan
+             extract against tar xzf, unzip and the bare loop, time and peak memory of each;
+             the stub against the bare loop under Wine at 100,000 files
 
 Every ratio comes from medians of runs interleaved in one go (A B A B ...), so that a busy
 machine weighs on both sides alike. The figures go to build/bench/results.json and, as a
@@ -75,8 +79,33 @@ class Measured:
         self.peak_rss, self.output = peak_rss, output
 
 
-def run(command, cwd=None, check=True, timeout=1800):
-    """Runs a command, timing it from start to end; its own rusage gives the peak memory."""
+GNU_TIME = "/usr/bin/time"
+
+
+def run(command, cwd=None, check=True, timeout=1800, own_peak=False):
+    """Runs a command, timing it from start to end; its own rusage gives the peak memory.
+
+    That peak starts from this script's size: a child's peak resident set counts the memory
+    it had between fork and exec, a copy of this Python process. With own_peak the command
+    runs under GNU time, a small C program, and the peak is the one it reports: the
+    command's own, or that of the largest process it waited for (tar's gzip)."""
+    peak_file = None
+    if own_peak:
+        peak_file = tempfile.NamedTemporaryFile(prefix="peak-", delete=False)
+        peak_file.close()
+        command = [GNU_TIME, "-f", "%M", "-o", peak_file.name, *command]
+    try:
+        measured = run_timed(command, cwd, check, timeout)
+        if peak_file:
+            with open(peak_file.name) as f:
+                measured.peak_rss = int(f.read().split()[-1]) * 1024  # GNU time says KiB
+        return measured
+    finally:
+        if peak_file:
+            os.remove(peak_file.name)
+
+
+def run_timed(command, cwd, check, timeout):
     with tempfile.TemporaryFile() as sink:  # a file, not a pipe: a chatty child never blocks
         started = time.perf_counter()
         child = subprocess.Popen(command, cwd=cwd, stdout=sink, stderr=subprocess.STDOUT)
@@ -102,7 +131,8 @@ def run(command, cwd=None, check=True, timeout=1800):
 def fresh(path):
     if os.path.lexists(path):
         if os.path.isdir(path) and not os.path.islink(path):
-            shutil.rmtree(path)
+            # rm is several times faster than shutil.rmtree on a tree of 200,000 files.
+            subprocess.run(["rm", "-rf", "--", path], check=True)
         else:
             os.remove(path)
 
@@ -444,6 +474,175 @@ def bench_dirtree(report):
                unit="ms", baseline_text=f"the expansions it needs {float(one_by_one.group(1)):.0f} ms")
 
 
+SMALL_PACK_TARGET = 1.0        # quillspan pack at its default level against tar czf
+SMALL_PACK_PEAK_MB = 64
+SMALL_EXTRACT_TARGET = 0.8     # quillspan extract against tar xzf
+SMALL_EXTRACT_PEAK_MB = 32
+SMALL_STUB_TARGET = 1.05       # the stub against the bare loop, both under Wine
+
+
+def side_by_side(title, figures):
+    """Prints one comparison as a table: each tool's median time and largest peak memory."""
+    log(f"  {title}:")
+    for name, (seconds, peaks) in figures.items():
+        log(f"    {name:<22} {median(seconds):7.2f} s   {max(peaks) / MB:7.1f} MB peak")
+
+
+def interleave(tools, rounds, before, after):
+    """Runs each tool once per round, in turn: before(name) untimed ahead of each run gives
+    its working folder, after(name, round) looks at what it made. Returns {name: (seconds,
+    peak bytes)}; the peak is of the tool and every process it waited for (tar's gzip)."""
+    figures = {name: ([], []) for name in tools}
+    for r in range(rounds):
+        for name, command in tools.items():
+            m = run(command, cwd=before(name), own_peak=True)
+            figures[name][0].append(m.seconds)
+            figures[name][1].append(m.peak_rss)
+            after(name, r)
+        log("  round %d: %s" % (r + 1, ", ".join(
+            f"{n} {t[-1]:.2f} s" for n, (t, _) in figures.items())))
+    return figures
+
+
+def bench_small_files(report, quick, rounds, stub_rounds):
+    preset = "small-quick" if quick else "small"
+    corpus, corpus_key = make_corpus(preset)
+    corpus_files, corpus_bytes = tree_size(corpus)
+    work = os.path.join(WORK, "small")
+    os.makedirs(work, exist_ok=True)
+    package = os.path.join(work, "package.exe")
+    tarball = os.path.join(work, "corpus.tar.gz")
+    archive = os.path.join(work, "corpus.zip")
+    log(f"\n[smallfiles] {corpus_files:,} files of {corpus_bytes / MB:.1f} MB: pack, "
+        f"{rounds} rounds interleaved")
+
+    # pack: each tool writes its archive afresh; quillspan at its default level, tar with
+    # gzip's default (-6) on one thread, zip with its default (-6).
+    outputs = {"quillspan pack": package, "tar czf": tarball, "zip -r": archive}
+    pack_tools = {
+        "quillspan pack": [*QUILLSPAN_PACK, corpus, "-o", package, "--title", "Quillspan bench"],
+        "tar czf": ["tar", "czf", tarball, "."],
+        "zip -r": ["zip", "-r", "-q", archive, "."],
+    }
+    digests = set()
+
+    def before_pack(name):
+        settle(outputs[name])
+        return corpus
+
+    def after_pack(name, _):
+        if name == "quillspan pack":
+            digests.add(sha256(package))
+
+    figures = interleave(pack_tools, rounds, before_pack, after_pack)
+    side_by_side("pack", figures)
+    ours, ours_peak = median(figures["quillspan pack"][0]), max(figures["quillspan pack"][1])
+    tar, tar_peak = median(figures["tar czf"][0]), max(figures["tar czf"][1])
+    zip_, zip_peak = median(figures["zip -r"][0]), max(figures["zip -r"][1])
+    report.add("small_pack_time", f"Many small files ({corpus_files:,}): quillspan pack, default "
+               "level", ours, tar, ours / tar, f"<= {SMALL_PACK_TARGET}x tar czf",
+               ours / tar <= SMALL_PACK_TARGET, unit="s",
+               baseline_text=f"tar czf {tar:.2f} s ({tar_peak / MB:.1f} MB peak)",
+               detail={"samples": figures["quillspan pack"][0], "baseline_samples":
+                       figures["tar czf"][0], "files": corpus_files, "bytes": corpus_bytes})
+    report.add("small_pack_vs_zip", "Many small files: quillspan pack against zip -r",
+               ours, zip_, ours / zip_, unit="s",
+               baseline_text=f"zip -r {zip_:.2f} s ({zip_peak / MB:.1f} MB peak)",
+               detail={"baseline_samples": figures["zip -r"][0]})
+    report.add("small_pack_peak_memory", "Many small files: quillspan pack, peak memory (RSS)",
+               ours_peak / MB, tar_peak / MB, None, f"<= {SMALL_PACK_PEAK_MB} MB",
+               ours_peak / MB <= SMALL_PACK_PEAK_MB, unit="MB",
+               baseline_text=f"tar czf {tar_peak / MB:.1f} MB, zip {zip_peak / MB:.1f} MB",
+               detail={"samples_bytes": figures["quillspan pack"][1]})
+    report.add("small_pack_identical", "Many small files: quillspan pack, identical bytes",
+               "yes" if len(digests) == 1 else "no", target="identical", met=len(digests) == 1,
+               value_text=f"{'yes' if len(digests) == 1 else 'no'} ({rounds} packs, "
+                          f"{len(digests)} distinct)")
+
+    # extract: into a folder that does not exist yet (tar's is made just before it runs).
+    manifest = os.path.join(work, "manifest.txt")
+    write_manifest(package, manifest)
+    out = os.path.join(work, "out")
+    extract_tools = {
+        "quillspan extract": [QUILLSPAN, "extract", package, out],
+        "tar xzf": ["tar", "xzf", tarball, "-C", out],
+        "unzip": ["unzip", "-q", archive, "-d", out],
+        "bare loop": [NATIVE_BARE, manifest, package, out],
+    }
+
+    def before_extract(name):
+        settle(out)
+        if name == "tar xzf":
+            os.makedirs(out)
+        return None
+
+    log(f"  extract, {rounds} rounds interleaved")
+    def after_extract(name, r):
+        if r == 0:
+            check_output(out, corpus_files, corpus_bytes, name)
+
+    figures = interleave(extract_tools, rounds, before_extract, after_extract)
+    settle(out)
+    side_by_side("extract", figures)
+    ours, ours_peak = median(figures["quillspan extract"][0]), max(figures["quillspan extract"][1])
+    tar, tar_peak = median(figures["tar xzf"][0]), max(figures["tar xzf"][1])
+    bare, bare_peak = median(figures["bare loop"][0]), max(figures["bare loop"][1])
+    unzip, unzip_peak = median(figures["unzip"][0]), max(figures["unzip"][1])
+    report.add("small_extract_time", f"Many small files ({corpus_files:,}): quillspan extract",
+               ours, tar, ours / tar, f"<= {SMALL_EXTRACT_TARGET}x tar xzf",
+               ours / tar <= SMALL_EXTRACT_TARGET, unit="s",
+               baseline_text=f"tar xzf {tar:.2f} s ({tar_peak / MB:.1f} MB peak)",
+               detail={"samples": figures["quillspan extract"][0],
+                       "baseline_samples": figures["tar xzf"][0]})
+    report.add("small_extract_vs_bare", "Many small files: quillspan extract against the bare "
+               "loop", ours, bare, ours / bare, unit="s",
+               baseline_text=f"bare native loop {bare:.2f} s ({bare_peak / MB:.1f} MB peak)",
+               detail={"baseline_samples": figures["bare loop"][0]})
+    report.add("small_extract_vs_unzip", "Many small files: quillspan extract against unzip",
+               ours, unzip, ours / unzip, unit="s",
+               baseline_text=f"unzip {unzip:.2f} s ({unzip_peak / MB:.1f} MB peak)",
+               detail={"baseline_samples": figures["unzip"][0]})
+    report.add("small_extract_peak_memory", "Many small files: quillspan extract, peak memory "
+               "(RSS)", ours_peak / MB, tar_peak / MB, None, f"<= {SMALL_EXTRACT_PEAK_MB} MB",
+               ours_peak / MB <= SMALL_EXTRACT_PEAK_MB, unit="MB",
+               baseline_text=f"tar xzf {tar_peak / MB:.1f} MB, bare loop {bare_peak / MB:.1f} MB",
+               detail={"samples_bytes": figures["quillspan extract"][1]})
+
+    # The stub under Wine, on a tree of 100,000 files (the quick run reuses its 20,000).
+    stub_corpus = corpus if quick else make_corpus("small-stub")[0]
+    stub_files, stub_bytes = tree_size(stub_corpus)
+    stub_package = os.path.join(work, "package-stub.exe")
+    stub_manifest = os.path.join(work, "manifest-stub.txt")
+    if stub_corpus == corpus:
+        shutil.copyfile(package, stub_package)
+    else:
+        run([*QUILLSPAN_PACK, stub_corpus, "-o", stub_package, "--title", "Quillspan bench"])
+    write_manifest(stub_package, stub_manifest)
+    log(f"  the stub under Wine, {stub_files:,} files, {stub_rounds} rounds interleaved")
+    out = os.path.join(work, "out-wine")
+    stub_ms, bare_ms = [], []
+    for r in range(stub_rounds):
+        settle(out)
+        stub_ms += wine("stub_bench.exe", "extract", wine_path(stub_package),
+                        wine_path(out))["stub_extract_ms"]
+        if r == 0:
+            check_output(out, stub_files, stub_bytes, "the stub")
+        settle(out)
+        bare_ms += wine("stub_bench.exe", "run", wine_path(os.path.join(WIN_BIN,
+                        "bare_extract.exe")), wine_path(stub_manifest), wine_path(stub_package),
+                        wine_path(out))["run_ms"]
+        if r == 0:
+            check_output(out, stub_files, stub_bytes, "the bare loop under Wine")
+        log(f"  round {r + 1}: stub {stub_ms[-1] / 1000:.2f} s, bare loop "
+            f"{bare_ms[-1] / 1000:.2f} s")
+    settle(out)
+    s, b = median(stub_ms) / 1000, median(bare_ms) / 1000
+    report.add("small_stub_extract", f"Many small files ({stub_files:,}): the stub under Wine",
+               s, b, s / b, f"<= {SMALL_STUB_TARGET}x", s / b <= SMALL_STUB_TARGET, unit="s",
+               baseline_text=f"bare loop (Wine) {b:.2f} s",
+               detail={"samples_ms": stub_ms, "baseline_samples_ms": bare_ms})
+
+
 # ---------------------------------------------------------------------------------------
 
 
@@ -487,9 +686,10 @@ def main():
     parser.add_argument("--quick", action="store_true",
                         help="the quick corpus (8 MB) and two rounds: a smoke run")
     parser.add_argument("--rounds", type=int, help="rounds of each interleaved comparison")
-    parser.add_argument("--only", help="comma-separated: pack,native,startup,stub,image,dirtree")
+    parser.add_argument("--only", help="comma-separated: pack,native,startup,stub,image,dirtree,"
+                        "smallfiles")
     args = parser.parse_args()
-    selected = set((args.only or "pack,native,startup,stub,image,dirtree").split(","))
+    selected = set((args.only or "pack,native,startup,stub,image,dirtree,smallfiles").split(","))
     preset = "quick" if args.quick else "full"
     # Three rounds of the large runs keep a full run near twenty minutes on a busy machine.
     # The stub's runs are short and swing most from round to round (writes under Wine, and
@@ -498,7 +698,7 @@ def main():
     stub_rounds = args.rounds or (2 if args.quick else 5)
     startup_rounds = args.rounds or (3 if args.quick else 15)
     os.makedirs(WORK, exist_ok=True)
-    for needed in (QUILLSPAN, STUB, NATIVE_BARE, WINE_RUN):
+    for needed in (QUILLSPAN, STUB, NATIVE_BARE, WINE_RUN, GNU_TIME):
         if not os.path.exists(needed):
             sys.exit(f"missing {needed}: run `make bench`, which builds it first")
 
@@ -527,13 +727,15 @@ def main():
 
     # The package of the extraction benchmarks is the one the pack benchmark makes.
     attempt("pack", lambda: bench_pack(report, corpus, rounds, package))
-    if not os.path.exists(package):
-        run([*QUILLSPAN_PACK, corpus, "-o", package, "--title", "Quillspan bench",
+    if selected & {"native", "startup", "stub"}:
+        if not os.path.exists(package):
+            run([*QUILLSPAN_PACK, corpus, "-o", package, "--title", "Quillspan bench",
+                 "--level", "9"])
+        run([*QUILLSPAN_PACK, tiny, "-o", tiny_package, "--title", "Quillspan bench (1 MB)",
              "--level", "9"])
-    run([*QUILLSPAN_PACK, tiny, "-o", tiny_package, "--title", "Quillspan bench (1 MB)",
-         "--level", "9"])
-    files = write_manifest(package, manifest)
-    log(f"\npackage {os.path.getsize(package) / MB:.1f} MB with {files} files; manifest {manifest}")
+        files = write_manifest(package, manifest)
+        log(f"\npackage {os.path.getsize(package) / MB:.1f} MB with {files} files; "
+            f"manifest {manifest}")
 
     attempt("native", lambda: bench_native(report, corpus, corpus_key, package, manifest, rounds))
     attempt("startup", lambda: bench_startup(report, tiny_package, startup_rounds))
@@ -541,6 +743,8 @@ def main():
                                        corpus))
     attempt("image", lambda: bench_image(report))
     attempt("dirtree", lambda: bench_dirtree(report))
+    attempt("smallfiles", lambda: bench_small_files(report, args.quick, rounds,
+                                                    args.rounds or (2 if args.quick else 3)))
 
     info["load_average_at_end"] = os.getloadavg()
     info["minutes"] = round((datetime.datetime.now(datetime.timezone.utc) - started)

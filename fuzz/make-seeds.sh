@@ -67,11 +67,11 @@ package_seeds() {
   head -c 62 /dev/zero >> "$work/stub"
   for tree in empty one-file nested sizes; do
     make_tree "$tree"
-    "$quillspan" pack "$work/$tree" -o "$seeds/$tree.pkg" --title "Semente $tree" \
-      --stub "$work/stub" >/dev/null
+    "$quillspan" pack -q "$work/$tree" -o "$seeds/$tree.pkg" --title "Semente $tree" \
+      --stub "$work/stub"
   done
-  "$quillspan" pack "$work/nested" -o "$seeds/nested-run.pkg" --title "Com programa" \
-    --run setup.exe --wait --default-folder Destino --stub "$work/stub" >/dev/null
+  "$quillspan" pack -q "$work/nested" -o "$seeds/nested-run.pkg" --title "Com programa" \
+    --run setup.exe --wait --default-folder Destino --stub "$work/stub"
 
   small_pe "$work/small.exe"
   "$quillspan" pack "$work/nested" -o "$seeds/behind-pe.exe" --title "Atrás de um PE" \
@@ -99,7 +99,7 @@ for i in range(sections):
     va, raw_size, raw = struct.unpack_from("<III", image, opt + optional_size + 40 * i + 12)
     if va <= rsrc_rva < va + raw_size:
         break
-marker = b"pt-BR"
+marker = b"auto"  # the built stubs' marker (src/stub/resources/stub.rc)
 at = image.find(marker, raw, raw + raw_size)
 while at >= 0:
     entry = image.find(struct.pack("<II", va + at - raw, len(marker)), raw, raw + raw_size)

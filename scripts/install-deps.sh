@@ -13,8 +13,8 @@ set -euo pipefail
 # One list for every release. "NEW|OLD" marks the few packages that were renamed: Debian 12
 # has OLD, later releases NEW (see chosen_name).
 packages=(
-  # the build
-  make cmake g++ googletest zlib1g-dev
+  # the build (and ninja-build: the CMake package's test builds a project with Ninja too)
+  make cmake ninja-build g++ googletest zlib1g-dev
   # the native packer's SHA-256 (OpenSSL's libcrypto; the Windows build uses bcrypt.dll)
   libssl-dev
   # the packer's translations: msgfmt compiles po/*.po, xgettext and msgmerge update them
@@ -39,6 +39,8 @@ packages=(
   dpkg dpkg-dev libc-bin diffutils man-db groff-base file
   # `make bench`: the tools Quillspan is measured against (7z: Debian 12's 7zip has 7zz only)
   zip unzip "7zip|p7zip-full" makeself tar gzip
+  # `make bench`: GNU time, the peak memory of each tool apart from the script's own
+  time
 )
 
 # The release decides between the names of a renamed package: Debian 12 (bookworm) has the

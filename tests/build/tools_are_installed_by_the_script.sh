@@ -3,7 +3,7 @@
 # package that scripts/install-deps.sh installs: a new machine has nothing else.
 set -euo pipefail
 tools=(
-  make cmake ctest g++
+  make cmake ctest ninja g++
   x86_64-w64-mingw32-gcc-win32 x86_64-w64-mingw32-g++-win32
   x86_64-w64-mingw32-gcc-ar-win32 x86_64-w64-mingw32-gcc-ranlib-win32
   i686-w64-mingw32-gcc-ar-win32 i686-w64-mingw32-gcc-ranlib-win32

@@ -68,7 +68,9 @@ TEST_F(ExtractionJourney, StartUpShowsTitleSpaceAndTheTemporaryFolder) {
 
   wchar_t tempPath[MAX_PATH];
   GetTempPathW(MAX_PATH, tempPath);
-  EXPECT_EQ(TextOf(Control(run, MainWindow::kSelectionEdit)), std::wstring(tempPath));
+  // Packed without --default-folder: the folder named after the title.
+  EXPECT_EQ(TextOf(Control(run, MainWindow::kSelectionEdit)),
+            std::wstring(tempPath) + kTitle + L"\\");
   HWND execute = Control(run, MainWindow::kRunProgramCheck);
   EXPECT_TRUE(IsWindowVisible(execute));
   EXPECT_EQ(SendMessageW(execute, BM_GETCHECK, 0, 0), BST_CHECKED);

@@ -13,10 +13,15 @@ TEST(AmountsForPeople, SizesTakeTheLargestUnitThatKeepsOneOrMore) {
     std::uint64_t bytes;
     const char* shown;
   } cases[] = {
-      {0, "0 bytes"},          {1, "1 byte"},          {1023, "1023 bytes"},      {1024, "1.0 KB"},
-      {1536, "1.5 KB"},        {1048575, "1.0 MB"},  // 1023.999 KB rounds up a unit
-      {250540710, "238.9 MB"}, {5ull << 30, "5.0 GB"}, {3ull << 50, "3072.0 TB"},  // no unit beyond
-                                                                                   // TB
+      {0, "0 bytes"},
+      {1, "1 byte"},
+      {1023, "1023 bytes"},
+      {1024, "1.0 KiB"},
+      {1536, "1.5 KiB"},
+      {1048575, "1.0 MiB"},  // 1023.999 KiB rounds up a unit
+      {250540710, "238.9 MiB"},
+      {5ull << 30, "5.0 GiB"},
+      {3ull << 50, "3072.0 TiB"},  // no unit beyond TiB
   };
   for (const auto& c : cases) EXPECT_EQ(SizeForPeople(c.bytes), c.shown) << c.bytes;
 }

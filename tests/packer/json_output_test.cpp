@@ -7,6 +7,7 @@
 
 #include "package/package_writer.h"
 #include "packer/output/json_writer.h"
+#include "packer/pack/embedded_stub.h"
 #include "packer/platform/sha256.h"
 #include "packer_test_support.h"
 
@@ -215,15 +216,20 @@ TEST(JsonOutput, PackDescribesWhatItWrote) {
   EXPECT_EQ(outcome.err, "");
 
   const auto size = static_cast<long long>(std::filesystem::file_size(temp / "p.exe"));
-  char ratio[32];
+  const auto stubSize = static_cast<long long>(EmbeddedStub(StubArchitecture::X86).size());
+  char ratio[32], payloadRatio[32];
   std::snprintf(ratio, sizeof ratio, "%.4f", static_cast<double>(size) / 3005.0);
+  std::snprintf(payloadRatio, sizeof payloadRatio, "%.4f",
+                static_cast<double>(size - stubSize) / 3005.0);
   const std::regex seconds(R"(  "seconds": \d+\.\d{3},\n)");
   EXPECT_TRUE(std::regex_search(outcome.out, seconds)) << outcome.out;
   const std::string expected = R"({
   "package": )" + JsonQuoted(output) +
                                R"(,
   "codePage": 1252,
-  "language": "pt-BR",
+  "language": "auto",
+  "defaultFolder": "t\\",
+  "defaultFolderFrom": "title",
   "fileCount": 3,
   "folderCount": 2,
   "folders": [
@@ -250,7 +256,11 @@ TEST(JsonOutput, PackDescribesWhatItWrote) {
   "bytesIn": 3005,
   "bytesOut": )" + std::to_string(size) +
                                R"(,
+  "stubBytes": )" + std::to_string(stubSize) +
+                               R"(,
   "ratio": )" + ratio + R"(,
+  "payloadRatio": )" + payloadRatio +
+                               R"(,
   "sha256": ")" + *FileSha256(temp / "p.exe") +
                                R"("
 }
@@ -264,8 +274,9 @@ TEST(JsonOutput, PackOfAnEmptyFolderHasNoRatio) {
   const auto outcome =
       RunQuillspan({"pack", temp.Text("in"), "-o", temp.Text("p.exe"), "--title", "t", "--json"});
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-  for (const char* fragment : {R"("fileCount": 0,)", R"("folders": [],)", R"("files": [],)",
-                               R"("bytesIn": 0,)", R"("ratio": null,)"}) {
+  for (const char* fragment :
+       {R"("fileCount": 0,)", R"("folders": [],)", R"("files": [],)", R"("bytesIn": 0,)",
+        R"("ratio": null,)", R"("payloadRatio": null,)"}) {
     EXPECT_NE(outcome.out.find(fragment), std::string::npos) << fragment << "\n" << outcome.out;
   }
 }

@@ -31,8 +31,8 @@ struct FileCase {
   std::string message;  // part of the line on stderr
 };
 
-// list, verify and extract of the file: each exits with 1 and reports message, and extract
-// creates nothing.
+// list, verify and extract of the file: each exits with 1 and reports message, naming the
+// file, and extract creates nothing.
 void ExpectRefusedByEveryReader(const FileCase& c, bool notAPackage) {
   SCOPED_TRACE(c.what);
   TempFolder temp;
@@ -45,6 +45,7 @@ void ExpectRefusedByEveryReader(const FileCase& c, bool notAPackage) {
     const auto outcome = RunQuillspan(args);
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find(temp.Text("p.exe")), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.err.find("is not a Quillspan package") != std::string::npos, notAPackage)
         << outcome.err;
     EXPECT_EQ(outcome.out, "");
@@ -69,8 +70,7 @@ TEST(NotAPackage, OtherFilesAreNoPackages) {
        program + Int32Bytes(static_cast<std::uint32_t>(program.size())), ""},
   };
   for (const FileCase& c : cases) {
-    ExpectRefusedByEveryReader(
-        {c.what, c.bytes, "quillspan: the file is not a Quillspan package\n"}, true);
+    ExpectRefusedByEveryReader({c.what, c.bytes, "\" is not a Quillspan package\n"}, true);
   }
 }
 
@@ -91,12 +91,17 @@ TEST(NotAPackage, DamagedPackagesKeepTheirOwnReport) {
   dataStartBehind.replace(headerOffset, 4, Int32Bytes(static_cast<std::uint32_t>(good.size())));
 
   const FileCase cases[] = {
-      {"trailer overwritten", withTrailer(0xFFFFFFFF), "trailer points outside"},
-      {"trailer of zero", withTrailer(0), "trailer points outside"},
-      {"data start behind the trailer", dataStartBehind, "at or behind the trailer"},
-      {"cut inside the payload", good.substr(0, good.size() - 9), "the package is damaged"},
-      {"cut inside the catalogue", good.substr(0, dataStart - 3), "the package is damaged"},
-      {"cut right after the tag", good.substr(0, headerOffset + 13), "the package is damaged"},
+      // A file whose end is missing is told in plain words, with what to do.
+      {"trailer overwritten", withTrailer(0xFFFFFFFF),
+       "\" is damaged or incomplete: its last bytes do not lead to its header, as when the end of "
+       "the file is missing or was overwritten; copy or download it again\n"},
+      {"trailer of zero", withTrailer(0), "\" is damaged or incomplete: its last bytes"},
+      {"data start behind the trailer", dataStartBehind,
+       "\" is damaged or incomplete: its header does not fit the length of the file"},
+      {"cut inside the payload", good.substr(0, good.size() - 9), "\" is damaged or incomplete: "},
+      {"cut inside the catalogue", good.substr(0, dataStart - 3), "\" is damaged or incomplete: "},
+      {"cut right after the tag", good.substr(0, headerOffset + 13),
+       "\" is damaged or incomplete: "},
   };
   for (const FileCase& c : cases) ExpectRefusedByEveryReader(c, false);
 }

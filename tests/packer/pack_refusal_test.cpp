@@ -41,12 +41,16 @@ std::vector<RefusalCase> Cases() {
        3,
        [](const TempFolder& t) { WriteBytes(t / "in/sub/日本.txt", "x"); },
        {},
-       "\"sub/日本.txt\" cannot be written in code page 1252"},
+       "1 name of the folder cannot be stored in the package:\n"
+       "  \"sub/日本.txt\": not in code page 1252\n"
+       "--codepage 932 holds every name of the folder\n"},
       {"name needing a best fit",
        3,
        [](const TempFolder& t) { WriteBytes(t / "in/ā.txt", "x"); },
        {},
-       "\"ā.txt\" cannot be written"},
+       "1 name of the folder cannot be stored in the package:\n"
+       "  \"ā.txt\": not in code page 1252\n"
+       "--codepage 1257 holds every name of the folder\n"},
       // Two bytes a letter in UTF-8: over 255 bytes, yet short enough for Windows' MAX_PATH.
       {"folder path over 255 bytes",
        3,
@@ -58,7 +62,12 @@ std::vector<RefusalCase> Cases() {
        {"--codepage", "65001"},
        "is longer than 255 bytes in code page 65001"},
       {"title over 255 bytes", 3, plain, {"--title", std::string(256, 't')}, "the title"},
-      {"title the code page cannot encode", 3, plain, {"--title", "日本"}, "the title \"日本\""},
+      {"title the code page cannot encode",
+       3,
+       plain,
+       {"--title", "日本"},
+       "the title \"日本\" cannot be written in code page 1252; code page 932 holds it "
+       "(--codepage 932)"},
       {"default folder over 255 bytes",
        3,
        plain,
@@ -136,12 +145,14 @@ std::vector<RefusalCase> Cases() {
                    3,
                    [](const TempFolder& t) { WriteBytes(t / "in/a:b.txt", "x"); },
                    {},
-                   "Windows does not accept the name \"a:b.txt\""});
+                   "1 name of the folder cannot be stored in the package:\n"
+                   "  \"a:b.txt\": Windows does not accept this name\n"});
   cases.push_back({"device name",
                    3,
                    [](const TempFolder& t) { WriteBytes(t / "in/sub/nul.txt", "x"); },
                    {},
-                   "\"sub/nul.txt\""});
+                   "1 name of the folder cannot be stored in the package:\n"
+                   "  \"sub/nul.txt\": Windows does not accept this name\n"});
   cases.push_back({"symbolic link",
                    3,
                    [](const TempFolder& t) {
@@ -178,8 +189,12 @@ TEST(PackRefusal, EveryRefusalNamesTheCulpritAndLeavesNoOutput) {
     const auto outcome = RunQuillspan(args);
     EXPECT_EQ(outcome.exitCode, c.status);
     EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
-    // A usage error adds a second line pointing at --help.
-    const std::ptrdiff_t lines = c.status == 2 ? 2 : 1;
+    // A usage error adds a second line pointing at --help; a list of names (a message given
+    // whole, to its last line break) takes a line each.
+    const std::ptrdiff_t lines = c.status == 2 ? 2
+                                 : c.message.ends_with('\n')
+                                     ? std::count(c.message.begin(), c.message.end(), '\n')
+                                     : 1;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), lines) << outcome.err;
     EXPECT_TRUE(outcome.err.ends_with('\n')) << outcome.err;
     EXPECT_EQ(test::Listing(temp.path()), before);
@@ -191,6 +206,77 @@ TEST(PackRefusal, EveryRefusalNamesTheCulpritAndLeavesNoOutput) {
 
 // An output that cannot be written is named as the user gave it, never by our temporary
 // name, with the system's reason after it.
+// One run lists every name the package cannot store, up to a limit, each with a code page
+// that holds it when no one page holds the whole folder.
+TEST(PackRefusal, EveryUnstorableNameIsListedInOneRun) {
+  TempFolder t;
+  for (int i = 10; i < 34; ++i) WriteBytes(t / ("in/日本" + std::to_string(i) + ".txt"), "x");
+  WriteBytes(t / "in/sub/Ελλάδα.txt", "x");  // Greek: no page holds it and the Japanese
+  WriteBytes(t / "in/ação.txt", "x");
+  const auto outcome =
+      RunQuillspan({"pack", t.Text("in"), "-o", t.Text("out.exe"), "--title", "t"});
+  EXPECT_EQ(outcome.exitCode, 3);
+  std::string expected = "quillspan: 25 names of the folder cannot be stored in the package:\n";
+  for (int i = 10; i < 30; ++i) {
+    expected += "  \"日本" + std::to_string(i) +
+                ".txt\": not in code page 1252; code page 932 "
+                "holds it\n";
+  }
+  expected += "  and 5 more\n";
+  EXPECT_EQ(outcome.err, expected);
+  EXPECT_FALSE(std::filesystem::exists(t / "out.exe"));
+
+  // The Greek one alone, in a folder whose other names the Greek page holds too.
+  std::filesystem::remove_all(t / "in");
+  WriteBytes(t / "in/sub/Ελλάδα.txt", "x");
+  WriteBytes(t / "in/readme.txt", "x");
+  const auto greek = RunQuillspan({"pack", t.Text("in"), "-o", t.Text("out.exe"), "--title", "t"});
+  EXPECT_EQ(greek.exitCode, 3);
+  EXPECT_NE(greek.err.find("\n--codepage 1253 holds every name of the folder\n"), std::string::npos)
+      << greek.err;
+}
+
+// A --run that differs from a file's name only in case names the file as it is written.
+TEST(PackRefusal, RunInTheWrongCaseNamesTheRealName) {
+  TempFolder t;
+  WriteBytes(t / "in/bin/x64/ffmpeg.exe", "MZ");
+  const auto outcome = RunQuillspan({"pack", t.Text("in"), "-o", t.Text("out.exe"), "--title", "t",
+                                     "--run", "bin\\x64\\FFMPEG.EXE"});
+  EXPECT_EQ(outcome.exitCode, 3);
+  EXPECT_EQ(outcome.err,
+            "quillspan: --run \"bin\\x64\\FFMPEG.EXE\" is not a file of the input folder, but "
+            "\"bin/x64/ffmpeg.exe\" is: write it with that case\n");
+  EXPECT_FALSE(std::filesystem::exists(t / "out.exe"));
+}
+
+// Windows starts a package with a double-click only by an .exe (or .com) name: pack writes
+// another all the same, and warns, unless told to be quiet.
+TEST(PackRefusal, AnOutputWithoutExeIsWrittenWithAWarning) {
+  TempFolder t;
+  WriteBytes(t / "in/a.txt", "a");
+  const struct {
+    const char* output;
+    std::vector<std::string> extra;
+    bool warned;
+  } cases[] = {
+      {"m4", {}, true},       {"setup.EXE", {}, false}, {"old.com", {}, false},
+      {"v1.2/pkg", {}, true}, {"m4", {"-q"}, false},    {"m4", {"--json"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    std::filesystem::create_directories(t / "v1.2");
+    std::vector<std::string> args = {"pack", t.Text("in"), "-o", t.Text(c.output), "--title", "t"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const auto outcome = RunQuillspan(args);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(std::filesystem::exists(t / c.output));
+    const std::string warning = "quillspan: warning: \"" + t.Text(c.output) +
+                                "\" does not end in .exe: Windows starts a package with a "
+                                "double-click only when its name ends in .exe (or .com)\n";
+    EXPECT_EQ(outcome.err, c.warned ? warning : "");
+  }
+}
+
 TEST(PackRefusal, AnUnwritableOutputIsNamedWithTheSystemsReason) {
   TempFolder temp;
   WriteBytes(temp / "in/a.txt", "a");

@@ -211,7 +211,7 @@ TEST(PackRoundTrip, EmptyFolderMakesAnEmptyPackage) {
   EXPECT_TRUE(h.ProgramFieldIsNono);
   EXPECT_EQ(h.RequiredBytes, 0);
   EXPECT_EQ(h.CatalogueStart, h.DataStart);
-  EXPECT_EQ(h.DefaultFolder, "");
+  EXPECT_EQ(h.DefaultFolder, "Package\\");  // an empty title gives no name of its own
   EXPECT_EQ(RunQuillspan({"verify", Utf8FromPath(package)}).exitCode, 0);
   EXPECT_EQ(RunQuillspan({"extract", Utf8FromPath(package), temp.Text("x")}).exitCode, 0);
   EXPECT_TRUE(std::filesystem::is_empty(temp / "x"));

@@ -67,10 +67,27 @@ TEST(LatestTime, ReadsSecondsAndDates) {
   EXPECT_EQ(ParseTimeOption("2023-11-14T22:13:20Z"), 1700000000);
   EXPECT_EQ(ParseTimeOption("2023-11-14 22:13Z"), 1700000000 - 20);
   EXPECT_EQ(ParseTimeOption("2023-11-14Z"), 1700000000 - (22 * 3600 + 13 * 60 + 20));
-  for (const char* bad : {"", "@", "@-5", "@12a", "yesterday", "2023-13-01", "2023-11-14 25:00",
-                          "2023-11-14 22:13:2", "2023/11/14"}) {
+  // Days that exist only in a leap year, or only at the end of a month.
+  EXPECT_EQ(ParseTimeOption("2024-02-29Z"), ParseTimeOption("2024-03-01Z") - 86400);
+  EXPECT_EQ(ParseTimeOption("2000-02-29Z"), ParseTimeOption("2000-03-01Z") - 86400);
+  EXPECT_EQ(ParseTimeOption("2023-12-31Z"), ParseTimeOption("2024-01-01Z") - 86400);
+  for (const char* bad :
+       {"", "@", "@-5", "@12a", "yesterday", "2023-13-01", "2023-00-10", "2023-11-00",
+        "2023-11-14 25:00", "2023-11-14 22:13:2", "2023/11/14", "2020-02-30", "2023-04-31",
+        "2023-02-29", "1900-02-29Z", "2023-06-31 12:00", "2023-09-31Z", "2023-11-32"}) {
     EXPECT_THROW(ParseTimeOption(bad), UsageError) << bad;
   }
+}
+
+TEST(LatestTime, ADayThatDoesNotExistIsAUsageError) {
+  TempFolder t;
+  WriteBytes(t / "in/a.txt", "a");
+  const auto packed = RunQuillspan(
+      {"pack", t.Text("in"), "-o", t.Text("out.exe"), "--title", "t", "--mtime", "2020-02-30"});
+  EXPECT_EQ(packed.exitCode, 2);
+  EXPECT_NE(packed.err.find("\"2020-02-30\": that month has no day 30"), std::string::npos)
+      << packed.err;
+  EXPECT_FALSE(std::filesystem::exists(t / "out.exe"));
 }
 
 // Environment variables for one test, given back afterwards.

@@ -43,13 +43,14 @@ std::string StubWithMarker(const std::optional<std::string>& text, const std::u1
   return pe::ReplaceResources(image, resources);
 }
 
-TEST(StubLanguage, TheBuiltInStubsArePortuguese) {
+// Built as pack's default, so that the default package carries them untouched.
+TEST(StubLanguage, TheBuiltInStubsFollowTheUsersLanguage) {
   for (StubArchitecture architecture : {StubArchitecture::X86, StubArchitecture::X64}) {
     const std::string stub(EmbeddedStub(architecture));
     EXPECT_EQ(
         Markers(stub),
-        (std::vector<std::pair<std::u16string, std::string>>{{u"QUILLSPAN_LANGUAGE", "pt-BR"}}));
-    EXPECT_EQ(ReadStubLanguage(stub), StubLanguage::Portuguese);
+        (std::vector<std::pair<std::u16string, std::string>>{{u"QUILLSPAN_LANGUAGE", "auto"}}));
+    EXPECT_EQ(ReadStubLanguage(stub), StubLanguage::Auto);
   }
 }
 
@@ -61,7 +62,7 @@ TEST(StubLanguage, EachLanguageIsWrittenAndReadBack) {
     const char* name;
     StubLanguage language;
   } cases[] = {
-      {{}, "pt-BR", StubLanguage::Portuguese},
+      {{}, "auto", StubLanguage::Auto},
       {{"--language", "pt-BR"}, "pt-BR", StubLanguage::Portuguese},
       {{"--language", "en"}, "en", StubLanguage::English},
       {{"--language=auto"}, "auto", StubLanguage::Auto},
@@ -83,8 +84,8 @@ TEST(StubLanguage, EachLanguageIsWrittenAndReadBack) {
       pe::PeImage image{std::string(EmbeddedStub(*ArchitectureNamed(arch)))};
       image.ClearChecksum();
       const std::string builtIn = image.Bytes();
-      if (c.language == StubLanguage::Portuguese) {
-        // Today's package: the built stub, otherwise untouched.
+      if (c.option.empty()) {
+        // The default package: the built stub, otherwise untouched.
         EXPECT_EQ(package.compare(0, builtIn.size(), builtIn), 0);
       }
       EXPECT_EQ(ReadStubLanguage(package), c.language);
@@ -218,6 +219,11 @@ TEST(StubLanguage, ListSaysNullWhenTheExecutableHasNoReadableResources) {
   const auto listed = RunQuillspan({"list", t.Text("out.exe"), "--json"});
   ASSERT_EQ(listed.exitCode, 0) << listed.err;
   EXPECT_NE(listed.out.find("\"language\": null"), std::string::npos) << listed.out;
+  // Without --language, a stub of the publisher's goes in as it is, and pack says the same.
+  const auto json = RunQuillspan({"pack", t.Text("in"), "-o", t.Text("out.exe"), "--title", "t",
+                                  "--stub", t.Text("stub.exe"), "--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_NE(json.out.find("\"language\": null"), std::string::npos) << json.out;
   const auto refused = RunQuillspan({"pack", t.Text("in"), "-o", t.Text("en.exe"), "--title", "t",
                                      "--stub", t.Text("stub.exe"), "--language", "en"});
   EXPECT_NE(refused.exitCode, 0);

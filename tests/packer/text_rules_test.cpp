@@ -167,10 +167,11 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
 
 TEST(ProgressBar, LineShowsShareAndMegabytes) {
   EXPECT_EQ(ProgressBar::Line("extracting", 0, 4 << 20),
-            "extracting [                              ]   0%  0.0 of 4.0 MB");
+            "extracting [                              ]   0%  0.0 of 4.0 MiB");
   EXPECT_EQ(ProgressBar::Line("extracting", 3 << 20, 4 << 20),
-            "extracting [######################        ]  75%  3.0 of 4.0 MB");
-  EXPECT_EQ(ProgressBar::Line("x", 0, 0), "x [##############################] 100%  0.0 of 0.0 MB");
+            "extracting [######################        ]  75%  3.0 of 4.0 MiB");
+  EXPECT_EQ(ProgressBar::Line("x", 0, 0),
+            "x [##############################] 100%  0.0 of 0.0 MiB");
 }
 
 }  // namespace

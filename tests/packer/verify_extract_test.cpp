@@ -207,10 +207,11 @@ TEST(BrokenPackages, EveryCommandRefusesThemClearly) {
       {"header offset of 0", withTrailer(0), "is not a Quillspan package", ""},
       {"header offset negative", withTrailer(-1), "is not a Quillspan package", ""},
       {"data start before the catalogue start", withDataStart(good, catalogueStart - 1),
-       "payload would begin inside the header", ""},
+       "its header does not fit the length of the file", ""},
       {"data start behind the trailer", withDataStart(good, good.size() + 100),
-       "payload would begin at or behind the trailer", ""},
-      {"catalogue cut off by the trailer", cutCatalogue, "the package is damaged", ""},
+       "its header does not fit the length of the file", ""},
+      {"catalogue cut off by the trailer", cutCatalogue,
+       "is damaged or incomplete: it ends in the middle of its list of files", ""},
       {"negative size", Assemble(negative), "negative size", ""},
       {"sizes adding up past 32 bits", Assemble(overflow, 9, 0), "2 GiB", ""},
       {"payload cut",
@@ -228,16 +229,19 @@ TEST(BrokenPackages, EveryCommandRefusesThemClearly) {
     if (row.listSeesIt) {
       EXPECT_EQ(list.exitCode, 1);
       EXPECT_NE(list.err.find(row.reason), std::string::npos) << list.err;
+      EXPECT_NE(list.err.find(temp.Text("p.exe")), std::string::npos) << list.err;
     } else {
       EXPECT_EQ(list.exitCode, 0) << list.err;
     }
     const auto verify = RunQuillspan({"verify", temp.Text("p.exe")});
     EXPECT_EQ(verify.exitCode, 1);
     EXPECT_NE(verify.err.find(row.reason), std::string::npos) << verify.err;
+    EXPECT_NE(verify.err.find(temp.Text("p.exe")), std::string::npos) << verify.err;
     const auto extract = RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")});
     EXPECT_EQ(extract.exitCode, 1);
     const std::string& extractReason = row.extractReason.empty() ? row.reason : row.extractReason;
     EXPECT_NE(extract.err.find(extractReason), std::string::npos) << extract.err;
+    EXPECT_NE(extract.err.find(temp.Text("p.exe")), std::string::npos) << extract.err;
     for (const std::string& entry : test::Listing(temp.path())) {
       EXPECT_TRUE(entry == "p.exe" || entry.starts_with("destino/")) << entry;
     }
@@ -459,10 +463,11 @@ TEST(Extract, ExistingFilesAreRefusedReplacedOrKeptAsAsked) {
     const char* a;             // a.txt afterwards
     bool bWritten;             // sub/b.txt extracted
     const char* message = "";  // part of stderr
+    const char* said = "";     // part of stdout
   } rows[] = {
       {{}, 4, "the user's a.txt", false, "a.txt\" is already there: --overwrite"},
-      {{"--overwrite"}, 0, "hello", true},
-      {{"--skip-existing"}, 0, "the user's a.txt", true},
+      {{"--overwrite"}, 0, "hello", true, "", " extracted to "},
+      {{"--skip-existing"}, 0, "the user's a.txt", true, "", ", 1 existing file kept\n"},
       {{"--overwrite", "--skip-existing"}, 2, "the user's a.txt", false, "exclude each other"},
   };
   for (const auto& row : rows) {
@@ -475,6 +480,7 @@ TEST(Extract, ExistingFilesAreRefusedReplacedOrKeptAsAsked) {
     const auto outcome = RunQuillspan(args);
     EXPECT_EQ(outcome.exitCode, row.status) << outcome.err;
     EXPECT_NE(outcome.err.find(row.message), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.out.find(row.said), std::string::npos) << outcome.out;
     EXPECT_EQ(ReadBytes(temp / "destino/a.txt"), row.a);
     EXPECT_EQ(std::filesystem::exists(temp / "destino/sub/b.txt"), row.bWritten);
     if (!row.bWritten) {

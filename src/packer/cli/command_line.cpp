@@ -1,10 +1,9 @@
 #include "packer/cli/command_line.h"
 
 #include <charconv>
-#include <functional>
-#include <map>
 
 #include "packer/cli/exit_status.h"
+#include "packer/cli/option_parser.h"
 #include "packer/i18n/packer_error.h"
 #include "packer/i18n/text_format.h"
 #include "packer/i18n/translation.h"
@@ -33,12 +32,15 @@ const char kPackHelp[] =
        "bytes; the times are the modification times, in MS-DOS local time (with TZ=UTC and\n"
        "SOURCE_DATE_EPOCH, every machine and checkout gives the same bytes).\n"
        "\n"
-       "  -o, --output FILE        the package to create (replaces an existing file)\n"
+       "  -o, --output FILE        the package to create (replaces an existing file); Windows\n"
+       "                           starts it with a double-click only when it ends in .exe\n"
        "  --title TEXT             the title shown to the user\n"
        "  --run PATH               file of FOLDER to run after the extraction, relative to it\n"
        "                           (separated by \\ or /; upper and lower case as in the folder)\n"
        "  --wait                   wait for the program to end and offer to remove the files\n"
-       "  --default-folder NAME    suggested folder name, stored as \\NAME\\\n"
+       "  --default-folder NAME    the folder proposed under the user's temporary folder,\n"
+       "                           stored as \\NAME\\ (default: the title, without the\n"
+       "                           characters Windows refuses in a name)\n"
        "  --level N                compression level from 0 to 9 (default 9)\n"
        "  --threads N              how many threads compress at the same time (default: one\n"
        "                           per core); the package comes out the same with any number\n"
@@ -46,8 +48,9 @@ const char kPackHelp[] =
        "  --arch x86|x64           the processor of the built-in extractor: x86 (the default)\n"
        "                           runs on every Windows, x64 on 64-bit Windows only\n"
        "  --stub FILE              uses another image of the extractor program\n"
-       "  --icon FILE.ico          the icon Explorer shows for the package (PNG or bitmap\n"
-       "                           images; 16, 32 and 48 pixels are the sizes it uses most)\n"
+       "  --icon FILE.ico          the icon Explorer shows for the package: a Windows icon\n"
+       "                           file (.ico), not a PNG or bitmap file; 16, 32 and 48 pixels\n"
+       "                           are the sizes it uses most\n"
        "  --product-name TEXT      the product named in the package's properties (also its\n"
        "                           file description, the name Task Manager shows)\n"
        "  --product-version TEXT   the product's version; a numeric one (1.2, 1.2.3.4) also\n"
@@ -55,10 +58,10 @@ const char kPackHelp[] =
        "  --company TEXT           the company named in the package's properties\n"
        "                           (with any of these three, the version resource holds only\n"
        "                           what they give)\n"
-       "  --language pt-BR|en|auto the language of the package's windows and messages:\n"
-       "                           Brazilian Portuguese (the default), English, or the\n"
-       "                           user's Windows language (Portuguese for any Portuguese,\n"
-       "                           English for every other)\n"
+       "  --language pt-BR|en|auto the language of the package's windows and messages: the\n"
+       "                           user's Windows language (auto, the default: Portuguese for\n"
+       "                           any Portuguese, English for every other), Brazilian\n"
+       "                           Portuguese or English\n"
        "  --exclude PATTERN        leaves out what PATTERN matches, and everything under a\n"
        "                           folder it matches (repeatable): a name at any depth\n"
        "                           (*.pdb), or a path from FOLDER (docs/draft-*, tests/**);\n"
@@ -67,15 +70,21 @@ const char kPackHelp[] =
        "  --mtime TIME             stores no file time later than TIME (@SECONDS, or\n"
        "                           YYYY-MM-DD[ HH:MM[:SS]] in local time, or UTC with a\n"
        "                           final Z); without it, SOURCE_DATE_EPOCH when it is set\n"
+       "  --depfile FILE           writes a Make-style dependency file: the package depends on\n"
+       "                           every file packed and every folder scanned, for make, Ninja\n"
+       "                           or CMake to pack again when the folder changes\n"
+       "  --depfile-for make|ninja who reads it: make (the default) gets no path with a ;\n"
+       "                           inside FOLDER, which it cannot read; ninja gets them all\n"
        "  -q, --quiet              prints nothing but errors\n"
        "  --json                   writes one JSON document on standard output, in UTF-8,\n"
-       "                           instead of the summary line: the package written, the\n"
-       "                           number of files and folders, each file (folder, name,\n"
-       "                           size), the bytes in and out, the ratio, the seconds taken,\n"
-       "                           the language and the SHA-256 of the package; no progress\n"
-       "                           bar. With an error, standard output stays empty and the\n"
-       "                           reason goes to standard error.\n"
-       "  --help                   shows this help\n");
+       "                           instead of the summary: the package written, the number of\n"
+       "                           files and folders, each file (folder, name, size), the\n"
+       "                           bytes in and out, the size of the extractor, the ratios,\n"
+       "                           the seconds taken, the language, the proposed folder and\n"
+       "                           the SHA-256 of the package; no progress bar. With an error,\n"
+       "                           standard output stays empty and the reason goes to\n"
+       "                           standard error.\n"
+       "  -h, --help               shows this help\n");
 
 const char kListHelp[] =
     N_("usage: quillspan list PACKAGE [--codepage N] [--json]\n"
@@ -131,6 +140,7 @@ const char kExtractHelp[] =
        "  --help           shows this help\n");
 
 HelpRequest Help(const char* text) { return HelpRequest{Translate(text) + ExitStatusHelp()}; }
+HelpRequest Version() { return HelpRequest{"quillspan " QUILLSPAN_VERSION_TEXT "\n"}; }
 
 // The help of one command; null for a name that is none.
 const char* HelpOf(const std::string& command) {
@@ -158,50 +168,16 @@ unsigned ParseCodePage(const std::string& text) {
   return static_cast<unsigned>(ParseNumber("--codepage", text, 1, 65535));
 }
 
-// Walks the arguments of one subcommand: options with a value (as "--x v" or "--x=v"),
-// flags, and positional arguments.
-class Arguments {
- public:
-  using ValueHandler = std::function<void(const std::string&)>;
-
-  void Value(std::initializer_list<const char*> names, ValueHandler handler) {
-    for (const char* name : names) values_[name] = handler;
-  }
-  void Flag(const char* name, std::function<void()> handler) { flags_[name] = std::move(handler); }
-
-  // Returns the positional arguments, or nothing when --help was asked.
-  std::optional<std::vector<std::string>> Parse(const std::vector<std::string>& args) {
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      const std::string& arg = args[i];
-      if (arg == "--help" || arg == "-h") return std::nullopt;
-      if (arg.size() < 2 || arg[0] != '-') {
-        positional.push_back(arg);
-        continue;
-      }
-      std::string name = arg;
-      std::optional<std::string> inlineValue;
-      if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
-        name = arg.substr(0, eq);
-        inlineValue = arg.substr(eq + 1);
-      }
-      if (auto flag = flags_.find(name); flag != flags_.end() && !inlineValue) {
-        flag->second();
-      } else if (auto value = values_.find(name); value != values_.end()) {
-        if (!inlineValue && i + 1 >= args.size())
-          throw UsageError(Format(Translate("%s needs a value"), name));
-        value->second(inlineValue ? *inlineValue : args[++i]);
-      } else {
-        throw UsageError(Format(Translate("unknown option: %s"), arg));
-      }
-    }
-    return positional;
-  }
-
- private:
-  std::map<std::string, ValueHandler> values_;
-  std::map<std::string, std::function<void()>> flags_;
+// --help and --version end the parsing where they come, as in every GNU program.
+struct Answered {
+  HelpRequest answer;
 };
+
+// The options every subcommand takes.
+void AddCommonOptions(OptionParser& a, const char* help) {
+  a.Flag('h', "help", [help] { throw Answered{Help(help)}; });
+  a.Flag('V', "version", [] { throw Answered{Version()}; });
+}
 
 // missing: the whole message for too few arguments.
 void ExpectPositional(const std::vector<std::string>& positional, std::size_t count,
@@ -215,69 +191,72 @@ void ExpectPositional(const std::vector<std::string>& positional, std::size_t co
 Command ParsePack(const std::vector<std::string>& args) {
   PackOptions o;
   bool haveOutput = false, haveTitle = false;
-  Arguments a;
-  a.Value({"-o", "--output"}, [&](const std::string& v) { o.output = v, haveOutput = true; });
-  a.Value({"--title"}, [&](const std::string& v) { o.title = v, haveTitle = true; });
-  a.Value({"--run"}, [&](const std::string& v) { o.run = v; });
-  a.Flag("--wait", [&] { o.wait = true; });
-  a.Value({"--default-folder"}, [&](const std::string& v) { o.defaultFolder = v; });
-  a.Value({"--level"}, [&](const std::string& v) { o.level = ParseNumber("--level", v, 0, 9); });
-  a.Value({"--threads"}, [&](const std::string& v) {
+  OptionParser a;
+  AddCommonOptions(a, kPackHelp);
+  a.Value('o', "output", [&](const std::string& v) { o.output = v, haveOutput = true; });
+  a.Value(0, "title", [&](const std::string& v) { o.title = v, haveTitle = true; });
+  a.Value(0, "run", [&](const std::string& v) { o.run = v; });
+  a.Flag(0, "wait", [&] { o.wait = true; });
+  a.Value(0, "default-folder", [&](const std::string& v) { o.defaultFolder = v; });
+  a.Value(0, "level", [&](const std::string& v) { o.level = ParseNumber("--level", v, 0, 9); });
+  a.Value(0, "threads", [&](const std::string& v) {
     o.threads = static_cast<unsigned>(ParseNumber("--threads", v, 1, kMaxThreads));
   });
-  a.Value({"--codepage"}, [&](const std::string& v) { o.codePage = ParseCodePage(v); });
-  a.Value({"--arch"}, [&](const std::string& v) {
+  a.Value(0, "codepage", [&](const std::string& v) { o.codePage = ParseCodePage(v); });
+  a.Value(0, "arch", [&](const std::string& v) {
     const auto architecture = ArchitectureNamed(v);
     if (!architecture)
       throw UsageError(Format(Translate("--arch expects x86 or x64, not \"%s\""), v));
     o.architecture = *architecture;
   });
-  a.Value({"--stub"}, [&](const std::string& v) { o.stub = v; });
-  a.Value({"--icon"}, [&](const std::string& v) { o.icon = v; });
-  a.Value({"--product-name"}, [&](const std::string& v) { o.productName = v; });
-  a.Value({"--product-version"}, [&](const std::string& v) { o.productVersion = v; });
-  a.Value({"--company"}, [&](const std::string& v) { o.company = v; });
-  a.Value({"--exclude"}, [&](const std::string& v) { o.exclude.push_back(v); });
-  a.Value({"--mtime"}, [&](const std::string& v) { o.mtime = v; });
-  a.Value({"--language"}, [&](const std::string& v) {
+  a.Value(0, "stub", [&](const std::string& v) { o.stub = v; });
+  a.Value(0, "icon", [&](const std::string& v) { o.icon = v; });
+  a.Value(0, "product-name", [&](const std::string& v) { o.productName = v; });
+  a.Value(0, "product-version", [&](const std::string& v) { o.productVersion = v; });
+  a.Value(0, "company", [&](const std::string& v) { o.company = v; });
+  a.Value(0, "exclude", [&](const std::string& v) { o.exclude.push_back(v); });
+  a.Value(0, "mtime", [&](const std::string& v) { o.mtime = v; });
+  a.Value(0, "depfile", [&](const std::string& v) { o.depfile = v; });
+  a.Value(0, "depfile-for", [&](const std::string& v) {
+    if (v != "make" && v != "ninja")
+      throw UsageError(Format(Translate("--depfile-for expects make or ninja, not \"%s\""), v));
+    o.depfileForNinja = v == "ninja";
+  });
+  a.Value(0, "language", [&](const std::string& v) {
     const auto language = StubLanguageNamed(v);
     if (!language)
       throw UsageError(Format(Translate("--language expects pt-BR, en or auto, not \"%s\""), v));
     o.language = *language;
   });
-  a.Flag("--json", [&] { o.json = true; });
-  a.Flag("--quiet", [&] { o.quiet = true; });
-  a.Flag("-q", [&] { o.quiet = true; });
+  a.Flag(0, "json", [&] { o.json = true; });
+  a.Flag('q', "quiet", [&] { o.quiet = true; });
   const auto positional = a.Parse(args);
-  if (!positional) return Help(kPackHelp);
-  ExpectPositional(*positional, 1, N_("the FOLDER to pack is missing"));
-  o.input = (*positional)[0];
+  ExpectPositional(positional, 1, N_("the FOLDER to pack is missing"));
+  o.input = positional[0];
   if (!haveOutput || o.output.empty()) throw UsageError(Translate("-o OUTPUT.exe is missing"));
   if (!haveTitle) throw UsageError(Translate("--title TEXT is missing"));
   if (o.wait && !o.run) throw UsageError(Translate("--wait only makes sense with --run"));
   if (o.run && o.run->empty()) throw UsageError(Translate("--run needs a path"));
   if (o.defaultFolder && o.defaultFolder->empty())
     throw UsageError(Translate("--default-folder needs a name"));
+  if (o.depfile && o.depfile->empty()) throw UsageError(Translate("--depfile needs a file name"));
   return o;
 }
 
 template <class Options>
 Command ParseReader(const std::vector<std::string>& args, const char* help, std::size_t count) {
   Options o;
-  Arguments a;
-  a.Value({"--codepage"}, [&](const std::string& v) { o.codePage = ParseCodePage(v); });
-  if constexpr (requires { o.json; }) a.Flag("--json", [&] { o.json = true; });
-  if constexpr (requires { o.quiet; }) {
-    a.Flag("--quiet", [&] { o.quiet = true; });
-    a.Flag("-q", [&] { o.quiet = true; });
-  }
+  OptionParser a;
+  AddCommonOptions(a, help);
+  a.Value(0, "codepage", [&](const std::string& v) { o.codePage = ParseCodePage(v); });
+  if constexpr (requires { o.json; }) a.Flag(0, "json", [&] { o.json = true; });
+  if constexpr (requires { o.quiet; }) a.Flag('q', "quiet", [&] { o.quiet = true; });
   bool overwrite = false, skipExisting = false;
   if constexpr (std::is_same_v<Options, ExtractOptions>) {
-    a.Flag("--overwrite", [&] { overwrite = true; });
-    a.Flag("--skip-existing", [&] { skipExisting = true; });
+    a.Flag(0, "overwrite", [&] { overwrite = true; });
+    a.Flag(0, "skip-existing", [&] { skipExisting = true; });
   }
   const auto positional = a.Parse(args);
-  if (!positional) return Help(help);
   if (overwrite && skipExisting) {
     throw UsageError(Translate("--overwrite and --skip-existing exclude each other"));
   }
@@ -286,10 +265,10 @@ Command ParseReader(const std::vector<std::string>& args, const char* help, std:
     if (skipExisting) o.existing = ExistingFiles::Keep;
   }
   ExpectPositional(
-      *positional, count,
+      positional, count,
       count == 1 ? N_("the PACKAGE is missing") : N_("the PACKAGE and the FOLDER are missing"));
-  o.package = (*positional)[0];
-  if constexpr (std::is_same_v<Options, ExtractOptions>) o.destination = (*positional)[1];
+  o.package = positional[0];
+  if constexpr (std::is_same_v<Options, ExtractOptions>) o.destination = positional[1];
   return o;
 }
 
@@ -300,8 +279,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     throw UsageError(Translate("the command is missing (pack, list, verify or extract)"));
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (command == "--version" || command == "-V")
-    return HelpRequest{"quillspan " QUILLSPAN_VERSION_TEXT "\n"};
+  if (command == "--version" || command == "-V") return Version();
   if (command == "--help" || command == "-h") return Help(kGeneralHelp);
   if (command == "help") {
     if (rest.empty()) return Help(kGeneralHelp);
@@ -309,10 +287,14 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     if (rest.size() == 1 && HelpOf(rest[0])) return Help(HelpOf(rest[0]));
     throw UsageError(Format(Translate("unknown command: %s"), rest[0]));
   }
-  if (command == "pack") return ParsePack(rest);
-  if (command == "list") return ParseReader<ListOptions>(rest, kListHelp, 1);
-  if (command == "verify") return ParseReader<VerifyOptions>(rest, kVerifyHelp, 1);
-  if (command == "extract") return ParseReader<ExtractOptions>(rest, kExtractHelp, 2);
+  try {
+    if (command == "pack") return ParsePack(rest);
+    if (command == "list") return ParseReader<ListOptions>(rest, kListHelp, 1);
+    if (command == "verify") return ParseReader<VerifyOptions>(rest, kVerifyHelp, 1);
+    if (command == "extract") return ParseReader<ExtractOptions>(rest, kExtractHelp, 2);
+  } catch (const Answered& answered) {
+    return answered.answer;
+  }
   throw UsageError(Format(Translate("unknown command: %s"), command));
 }
 

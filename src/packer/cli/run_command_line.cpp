@@ -42,6 +42,16 @@ ReportedFailure CurrentFailure() {
   }
 }
 
+// Runs a command that reads a package: every line it ends with about the package names it.
+template <class Options>
+int NamingPackage(const Options& options, int (*run)(const Options&)) {
+  try {
+    return run(options);
+  } catch (...) {
+    RethrowNamingPackage(options.package);
+  }
+}
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args) {
@@ -53,9 +63,9 @@ int RunCommandLine(const std::vector<std::string>& args) {
                             return kExitSuccess;
                           },
                           [](const PackOptions& o) { return RunPack(o); },
-                          [](const ListOptions& o) { return RunList(o); },
-                          [](const VerifyOptions& o) { return RunVerify(o); },
-                          [](const ExtractOptions& o) { return RunExtract(o); },
+                          [](const ListOptions& o) { return NamingPackage(o, RunList); },
+                          [](const VerifyOptions& o) { return NamingPackage(o, RunVerify); },
+                          [](const ExtractOptions& o) { return NamingPackage(o, RunExtract); },
                       },
                       command);
   } catch (...) {

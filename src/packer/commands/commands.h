@@ -30,8 +30,11 @@ struct PackOptions {
   std::optional<std::string> company;
   std::vector<std::string> exclude;  // --exclude patterns (exclude_patterns.h)
   std::optional<std::string> mtime;  // the latest time stored (latest_time.h)
-  // Of the package's windows and messages (stub_resources.h).
-  StubLanguage language = StubLanguage::Portuguese;
+  std::optional<std::string> depfile;  // a Make-style dependency file to write (depfile.h)
+  bool depfileForNinja = false;        // --depfile-for ninja: ';' in names is written too
+  // Of the package's windows and messages (stub_resources.h). Without --language: auto
+  // with the built-in stub (whose marker says auto already), a --stub as it is.
+  std::optional<StubLanguage> language;
   bool json = false;   // one JSON document on stdout instead of the summary line
   bool quiet = false;  // nothing but errors: no progress bar, no summary line
 };

@@ -39,6 +39,8 @@ class Extractor {
         existing_(existing),
         quiet_(quiet) {}
 
+  std::size_t Kept() const { return kept_; }
+
   std::size_t Run() {
     const Catalogue& c = package_.catalogue;
     // Each name decoded once, and kept by the destination alone.
@@ -94,6 +96,7 @@ class Extractor {
         for (std::size_t i = 0; i < files.Count(); ++i, ++place) {
           if (!written[place]) {
             PassOver(payload, files[i], destination, place, advance);
+            ++kept_;
             continue;
           }
           WriteFile(payload, files[i], destination, place, advance);
@@ -183,6 +186,7 @@ class Extractor {
     }
   }
 
+  std::size_t kept_ = 0;  // existing files left as they were (--skip-existing)
   std::filesystem::path path_;
   OpenedPackage& package_;
   CodePage& codePage_;
@@ -202,12 +206,18 @@ int RunExtract(const ExtractOptions& o) {
   // Everything is checked before anything is created.
   CheckCatalogueIsSafe(package->catalogue, codePage);
   const std::filesystem::path root = PathFromUtf8(o.destination);
-  const std::size_t count =
-      Extractor(PathFromUtf8(o.package), *package, codePage, root, o.existing, o.quiet).Run();
+  Extractor extractor(PathFromUtf8(o.package), *package, codePage, root, o.existing, o.quiet);
+  const std::size_t count = extractor.Run();
   if (o.quiet) return 0;
-  const std::string line =
+  std::string line =
       Format(TranslatePlural("%s file extracted to %s", "%s files extracted to %s", count), count,
              o.destination);
+  if (o.existing == ExistingFiles::Keep) {
+    // TRANSLATORS: follows "N files extracted to FOLDER".
+    line += Format(
+        TranslatePlural(", %s existing file kept", ", %s existing files kept", extractor.Kept()),
+        extractor.Kept());
+  }
   std::printf("%s\n", line.c_str());
   return 0;
 }

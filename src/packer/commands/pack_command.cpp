@@ -8,20 +8,22 @@
 
 #include "package/format.h"
 #include "package/safe_names.h"
-#include "packer/pack/embedded_stub.h"
-#include "packer/pack/folder_scan.h"
-#include "packer/pack/latest_time.h"
-#include "packer/files/output_target.h"
-#include "packer/pack/package_builder.h"
-#include "packer/pack/stub_resources.h"
-#include "packer/files/temporary_output.h"
 #include "packer/commands/commands.h"
+#include "packer/files/output_target.h"
+#include "packer/files/temporary_output.h"
 #include "packer/i18n/code_page.h"
 #include "packer/i18n/packer_error.h"
 #include "packer/i18n/text_format.h"
 #include "packer/i18n/translation.h"
+#include "packer/output/depfile.h"
 #include "packer/output/pack_summary.h"
 #include "packer/output/progress_bar.h"
+#include "packer/pack/default_folder.h"
+#include "packer/pack/embedded_stub.h"
+#include "packer/pack/folder_scan.h"
+#include "packer/pack/latest_time.h"
+#include "packer/pack/package_builder.h"
+#include "packer/pack/stub_resources.h"
 #include "packer/platform/case_key.h"
 #include "packer/platform/interrupt_cleanup.h"
 #include "packer/platform/utf8_path.h"
@@ -47,7 +49,11 @@ constexpr TextRefusals kDefaultFolderRefusals{
 std::string EncodeText(CodePage& codePage, const std::string& text, const TextRefusals& refusals) {
   auto encoded = codePage.Encode(text);
   if (!encoded) {
-    throw InputError(Format(Translate(refusals.notInCodePage), text, codePage.Number()));
+    std::string message = Format(Translate(refusals.notInCodePage), text, codePage.Number());
+    if (const unsigned page = CommonCodePageHolding({text}, codePage.Number())) {
+      message += Format(Translate("; code page %s holds it (--codepage %s)"), page, page);
+    }
+    throw InputError(message);
   }
   if (encoded->size() > kMaxTextLength) {
     throw InputError(Format(Translate(refusals.tooLong), text, codePage.Number()));
@@ -88,13 +94,28 @@ std::string ProgramPath(const ScannedTree& tree, CodePage& codePage, const std::
       return encoded;
     }
   }
+  // The package names its program exactly as the catalogue spells it: point at a file
+  // whose name differs only in case.
+  std::string wanted = path;
+  for (char& c : wanted) c = c == '\\' ? '/' : c;
+  for (const ScannedFolder& folder : tree.folders) {
+    for (const ScannedFile& file : folder.files) {
+      const std::string shown = ShownPath(folder, file);
+      if (CaseKey(shown) != CaseKey(wanted)) continue;
+      throw InputError(Format(Translate("--run \"%s\" is not a file of the input folder, but "
+                                        "\"%s\" is: write it with that case"),
+                              run, shown));
+    }
+  }
   throw InputError(Format(Translate("--run \"%s\" is not a file of the input folder"), run));
 }
 
 // The stub proposes the default folder under the user's temporary folder only when the one
 // rule for the package's folder paths takes it; anything else it passes over silently, so
-// it is refused here. Stored between backslashes, as the stub reads it.
-std::string DefaultFolderText(CodePage& codePage, const std::string& folder) {
+// it is refused here. Without --default-folder, one named after the title.
+DefaultFolder ChosenDefaultFolder(CodePage& codePage, const PackOptions& o) {
+  if (!o.defaultFolder) return DefaultFolderForTitle(o.title, codePage);
+  const std::string& folder = *o.defaultFolder;
   std::string relative = folder;
   while (!relative.empty() && (relative.back() == '\\' || relative.back() == '/')) {
     relative.pop_back();
@@ -106,7 +127,12 @@ std::string DefaultFolderText(CodePage& codePage, const std::string& folder) {
                          "on a drive, hold \"..\" or a device name, or end in a dot or a blank"),
                folder));
   }
-  return EncodeText(codePage, "\\" + relative + "\\", kDefaultFolderRefusals);
+  return {relative, DefaultFolderSource::Option};
+}
+
+// Stored between backslashes, as the stub reads it.
+std::string DefaultFolderText(CodePage& codePage, const DefaultFolder& folder) {
+  return EncodeText(codePage, "\\" + folder.name + "\\", kDefaultFolderRefusals);
 }
 
 // The package must not be written into the folder being packed: it would pack itself,
@@ -159,7 +185,8 @@ int RunPack(const PackOptions& o) {
   PackageTexts texts;
   texts.title = EncodeText(codePage, o.title, kTitleRefusals);
   texts.wait = o.wait;
-  if (o.defaultFolder) texts.defaultFolder = DefaultFolderText(codePage, *o.defaultFolder);
+  const DefaultFolder defaultFolder = ChosenDefaultFolder(codePage, o);
+  texts.defaultFolder = DefaultFolderText(codePage, defaultFolder);
 
   ScanOptions scan{ExcludePatterns(o.exclude), LatestStoredTime(o.mtime)};
   const ScannedTree tree = ScanFolder(input, codePage, scan);
@@ -176,10 +203,39 @@ int RunPack(const PackOptions& o) {
     }
     texts.program = ProgramPath(tree, codePage, *o.run);
   }
-  const std::string stub = ApplyStubLanguage(
-      ApplyPublisherResources(ReadStub(o), {o.icon, o.productName, o.productVersion, o.company}),
-      o.language, o.stub.value_or(std::string()));
+  std::string stub =
+      ApplyPublisherResources(ReadStub(o), {o.icon, o.productName, o.productVersion, o.company});
+  const std::string stubName = o.stub.value_or(std::string());
+  std::optional<StubLanguage> language = o.language;
+  if (!language && !o.stub) language = StubLanguage::Auto;
+  if (language) {
+    stub = ApplyStubLanguage(std::move(stub), *language, stubName);
+  } else {
+    // A publisher's stub keeps the language it has (nothing: an image whose resources
+    // cannot be read, which ApplyStubLanguage refuses when it is an executable).
+    language = ReadStubLanguage(stub);
+    stub = ApplyStubLanguage(std::move(stub), language.value_or(StubLanguage::Portuguese),
+                             stubName);
+  }
 
+  // What this package is made of, for the build tool to pack again when it changes; judged
+  // before anything is written.
+  std::vector<std::string> prerequisites;
+  if (o.depfile) {
+    std::vector<std::string> read;
+    if (o.icon) read.push_back(*o.icon);
+    if (o.stub) read.push_back(*o.stub);
+    prerequisites = PackPrerequisites(
+        input, tree, read, o.depfileForNinja ? DepfileReader::Ninja : DepfileReader::Make);
+  }
+  if (!o.quiet && !WindowsCanStart(o.output)) {
+    // Still written: a script may rename it, or ship it for another launcher.
+    const std::string warning =
+        Format(Translate("warning: \"%s\" does not end in .exe: Windows starts a package with a "
+                         "double-click only when its name ends in .exe (or .com)"),
+               o.output);
+    std::fprintf(stderr, "quillspan: %s\n", warning.c_str());
+  }
   TemporaryOutput out(target);
   {
     // A script reading the JSON wants nothing else on the terminal either.
@@ -190,10 +246,15 @@ int RunPack(const PackOptions& o) {
     });
   }
   out.Commit();
+  if (o.depfile) WriteDepfile(PathFromUtf8(*o.depfile), o.output, prerequisites);
   const PackSummary summary{
-      o.output, tree, out.Size(),
+      o.output,
+      tree,
+      out.Size(),
+      static_cast<std::int64_t>(stub.size()),
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-      StubLanguageName(o.language)};
+      language ? StubLanguageName(*language) : nullptr,
+      defaultFolder};
   if (o.json) {
     PrintPackJson(summary, codePage);
   } else if (!o.quiet) {

@@ -20,8 +20,10 @@ std::string SizeForPeople(std::uint64_t bytes) {
   if (bytes < 1024) return Format(TranslatePlural("%s byte", "%s bytes", bytes), bytes);
   // TRANSLATORS: a size with one decimal: the whole part, then the tenths; put the
   // language's decimal mark between them.
-  static const char* const kUnits[] = {N_("%1$s.%2$s KB"), N_("%1$s.%2$s MB"), N_("%1$s.%2$s GB"),
-                                       N_("%1$s.%2$s TB")};
+  // Units of 1,024 bytes, named as IEC 80000-13 names them, so that nobody takes them for
+  // the decimal ones a disk's maker counts in.
+  static const char* const kUnits[] = {N_("%1$s.%2$s KiB"), N_("%1$s.%2$s MiB"),
+                                       N_("%1$s.%2$s GiB"), N_("%1$s.%2$s TiB")};
   // Rounded to the nearest tenth; a figure that rounds to 1024 goes up a unit.
   const auto tenthsIn = [bytes](long double unit) {
     return static_cast<std::uint64_t>(static_cast<long double>(bytes) * 10 / unit + 0.5L);

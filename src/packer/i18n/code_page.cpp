@@ -158,4 +158,19 @@ std::string CodePage::DecodeForDisplay(std::string_view bytes) {
   return shown;
 }
 
+unsigned CommonCodePageHolding(const std::vector<std::string>& utf8Texts, unsigned except) {
+  for (const unsigned number : kCommonCodePages) {
+    if (number == except) continue;
+    try {
+      CodePage page(number);
+      bool holdsAll = true;
+      for (const std::string& text : utf8Texts) holdsAll = holdsAll && page.Encode(text);
+      if (holdsAll) return number;
+    } catch (const PackerError&) {
+      // A page this system cannot convert is no hint to give.
+    }
+  }
+  return 0;
+}
+
 }  // namespace quillspan::packer

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillspan::packer {
 
@@ -32,5 +33,15 @@ class CodePage {
   unsigned number_;
   std::unique_ptr<Converters> converters_;
 };
+
+// The common Windows ANSI code pages, in the order a hint tries them: Western, Central
+// European, Cyrillic, Greek, Turkish, Hebrew, Arabic, Baltic, Vietnamese, Thai, Japanese,
+// Simplified Chinese, Korean, Traditional Chinese.
+inline constexpr unsigned kCommonCodePages[] = {1252, 1250, 1251, 1253, 1254, 1255, 1256,
+                                                1257, 1258, 874,  932,  936,  949,  950};
+
+// The first common code page, other than except, that holds every one of the texts; 0 when
+// none does. For the hint that follows a refusal: --codepage N.
+unsigned CommonCodePageHolding(const std::vector<std::string>& utf8Texts, unsigned except = 0);
 
 }  // namespace quillspan::packer

@@ -23,15 +23,36 @@ void PrintPackSummary(const PackSummary& s) {
   const std::size_t files = s.tree.fileCount, folders = FolderCount(s.tree);
   const auto bytesIn = static_cast<std::uint64_t>(s.tree.totalBytes);
   const auto bytesOut = static_cast<std::uint64_t>(s.bytesOut);
-  // TRANSLATORS: the package, the counts of files and folders (already worded as "12 files",
-  // "3 folders"), the size packed and the size of the package (as "240.5 MB"), and the
-  // package's size as a share of the size packed (as "39.8 %").
-  const std::string line =
-      Format(Translate("%s: %s, %s, %s in, %s out, %s"), s.output,
-             Format(TranslatePlural("%s file", "%s files", files), files),
-             Format(TranslatePlural("%s folder", "%s folders", folders), folders),
-             SizeForPeople(bytesIn), SizeForPeople(bytesOut), ShareForPeople(bytesOut, bytesIn));
-  std::printf("%s\n", line.c_str());
+  const auto stubBytes = static_cast<std::uint64_t>(s.stubBytes);
+  // The extractor is the same few hundred KiB whatever is packed: counted apart, so that the
+  // share says how well the folder compressed.
+  const std::uint64_t dataBytes = bytesOut > stubBytes ? bytesOut - stubBytes : 0;
+  // TRANSLATORS: the package; the counts of files and folders (already worded as "12 files",
+  // "3 folders"); the size packed and the size of its compressed data (as "240.5 MiB"),
+  // and the second as a share of the first (as "39.8 %"); the size of the extractor
+  // program at the start of the package, and the size of the whole package.
+  const std::string line = Format(
+      Translate("%s: %s and %s, %s compressed to %s (%s); with the extractor (%s), %s in all"),
+      s.output, Format(TranslatePlural("%s file", "%s files", files), files),
+      Format(TranslatePlural("%s folder", "%s folders", folders), folders), SizeForPeople(bytesIn),
+      SizeForPeople(dataBytes), ShareForPeople(dataBytes, bytesIn), SizeForPeople(stubBytes),
+      SizeForPeople(bytesOut));
+  const char* folderLine = nullptr;
+  switch (s.defaultFolder.source) {
+    case DefaultFolderSource::Option:
+      folderLine = N_("proposed folder: \"%s\", under the user's temporary folder");
+      break;
+    case DefaultFolderSource::Title:
+      folderLine = N_("proposed folder: \"%s\", after the title (--default-folder names another)");
+      break;
+    case DefaultFolderSource::Fallback:
+      folderLine =
+          N_("proposed folder: \"%s\", since the title gives no folder name "
+             "(--default-folder names one)");
+      break;
+  }
+  std::printf("%s\n%s\n", line.c_str(),
+              Format(Translate(folderLine), s.defaultFolder.name).c_str());
 }
 
 // Folders and names as list --json shows them, decoded back from the code page.
@@ -40,7 +61,16 @@ void PrintPackJson(const PackSummary& s, CodePage& codePage) {
   json.BeginObject();
   json.Field("package", s.output);
   json.Field("codePage", static_cast<std::int64_t>(codePage.Number()));
-  json.Field("language", s.language);
+  json.Key("language");
+  if (s.language) {
+    json.String(s.language);
+  } else {
+    json.Null();
+  }
+  // The folder the package proposes under the user's temporary folder, and whether
+  // --default-folder, the title or, when the title gives none, our fixed name chose it.
+  json.Field("defaultFolder", s.defaultFolder.name + "\\");  // as list --json shows it
+  json.Field("defaultFolderFrom", DefaultFolderSourceName(s.defaultFolder.source));
   json.Field("fileCount", static_cast<std::int64_t>(s.tree.fileCount));
   json.Field("folderCount", static_cast<std::int64_t>(FolderCount(s.tree)));
   json.Key("folders");
@@ -63,11 +93,21 @@ void PrintPackJson(const PackSummary& s, CodePage& codePage) {
   json.EndArray();
   json.Field("bytesIn", s.tree.totalBytes);
   json.Field("bytesOut", s.bytesOut);
+  json.Field("stubBytes", s.stubBytes);
   // The package's size over the bytes packed, stub and catalogue included; null for an
   // empty folder, which has nothing to compare.
   json.Key("ratio");
   if (s.tree.totalBytes > 0) {
     json.Decimal(static_cast<double>(s.bytesOut) / static_cast<double>(s.tree.totalBytes), 4);
+  } else {
+    json.Null();
+  }
+  // What follows the extractor (header, catalogue, compressed data) over the bytes packed:
+  // how well the folder compressed; null for an empty folder too.
+  json.Key("payloadRatio");
+  if (s.tree.totalBytes > 0) {
+    json.Decimal(
+        static_cast<double>(s.bytesOut - s.stubBytes) / static_cast<double>(s.tree.totalBytes), 4);
   } else {
     json.Null();
   }

@@ -48,9 +48,10 @@ std::string ProgressBar::Line(const std::string& label, std::int64_t done, std::
                      std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') + "] ";
   char percent[8];
   std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(fraction * 100));
-  // TRANSLATORS: megabytes done and megabytes in all, as in "1.5 of 3.0 MB".
+  // TRANSLATORS: mebibytes (units of 1,048,576 bytes) done and in all, as in
+  // "1.5 of 3.0 MiB".
   return line + percent + "  " +
-         Format(Translate("%s of %s MB"), Megabytes(done), Megabytes(total));
+         Format(Translate("%s of %s MiB"), Megabytes(done), Megabytes(total));
 }
 
 void ProgressBar::Advance(std::int64_t bytes) {

@@ -46,6 +46,21 @@ std::int32_t DosTimeOfFile(const std::filesystem::path& path, std::optional<std:
                                  local.wSecond});
 }
 
+std::int32_t DosTimeOfModification(std::int64_t modified, std::optional<std::int64_t> latest,
+                                   const std::string& shownPath) {
+  constexpr std::int64_t kUnixEpoch = 116444736000000000;
+  if (latest && modified > *latest) modified = *latest;
+  const auto ticks = static_cast<std::uint64_t>(modified * 10000000 + kUnixEpoch);
+  const FILETIME written{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  SYSTEMTIME utc, local;
+  if (modified < -11644473600 || !FileTimeToSystemTime(&written, &utc) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+    throw InputError(Format(Translate("the time of \"%s\" cannot be read"), shownPath));
+  }
+  return PackDosTime(DosDateTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute,
+                                 local.wSecond});
+}
+
 bool SetFileDosTime(const std::filesystem::path& path, std::int32_t age) {
   const DosDateTime t = UnpackDosTime(age);
   SYSTEMTIME local{};
@@ -71,14 +86,19 @@ bool SetFileDosTime(const std::filesystem::path& path, std::int32_t age) {
 
 std::int32_t DosTimeOfFile(const std::filesystem::path& path, std::optional<std::int64_t> latest) {
   struct stat st;
-  std::tm local{};
   if (stat(path.c_str(), &st) != 0) {
     throw InputError(Format(Translate("the time of \"%s\" cannot be read"), Utf8FromPath(path)));
   }
-  std::time_t when = st.st_mtime;
+  return DosTimeOfModification(st.st_mtime, latest, Utf8FromPath(path));
+}
+
+std::int32_t DosTimeOfModification(std::int64_t modified, std::optional<std::int64_t> latest,
+                                   const std::string& shownPath) {
+  std::tm local{};
+  std::time_t when = static_cast<std::time_t>(modified);
   if (latest && when > *latest) when = static_cast<std::time_t>(*latest);
   if (!localtime_r(&when, &local)) {
-    throw InputError(Format(Translate("the time of \"%s\" cannot be read"), Utf8FromPath(path)));
+    throw InputError(Format(Translate("the time of \"%s\" cannot be read"), shownPath));
   }
   return PackDosTime(DosDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                                  local.tm_hour, local.tm_min, local.tm_sec});

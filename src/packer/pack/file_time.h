@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace quillspan::packer {
 
@@ -12,6 +13,11 @@ namespace quillspan::packer {
 // Throws PackerError when it cannot be read.
 std::int32_t DosTimeOfFile(const std::filesystem::path& path,
                            std::optional<std::int64_t> latest = std::nullopt);
+
+// The same for a modification time already read (seconds since 1970-01-01 UTC, as the
+// folder scan has it). Throws PackerError naming shownPath when it has no local time.
+std::int32_t DosTimeOfModification(std::int64_t modified, std::optional<std::int64_t> latest,
+                                   const std::string& shownPath);
 
 // Sets the file's modification time from a local MS-DOS time; other times stay.
 // Returns false when the time could not be set.

@@ -7,12 +7,12 @@
 #include "package/format.h"
 #include "package/safe_names.h"
 #include "packer/pack/file_time.h"
+#include "packer/pack/refused_names.h"
 #include "packer/i18n/packer_error.h"
 #include "packer/i18n/text_format.h"
 #include "packer/i18n/translation.h"
 #include "packer/platform/case_key.h"
-#include "packer/platform/input_file.h"
-#include "packer/platform/link_check.h"
+#include "packer/platform/entry_facts.h"
 #include "packer/platform/utf8_path.h"
 
 namespace quillspan::packer {
@@ -21,13 +21,14 @@ namespace {
 struct Entry {
   std::string name;  // UTF-8
   std::filesystem::path path;
+  EntryFacts facts;
   bool folder = false;
 };
 
 class Scanner {
  public:
-  Scanner(CodePage& codePage, ScannedTree& tree, const ScanOptions& options)
-      : codePage_(codePage), tree_(tree), options_(options) {}
+  Scanner(CodePage& codePage, ScannedTree& tree, const ScanOptions& options, RefusedNames& refused)
+      : codePage_(codePage), tree_(tree), options_(options), refused_(refused) {}
 
   void Folder(const std::filesystem::path& dir, const std::string& shown,
               const std::string& encoded) {
@@ -35,9 +36,12 @@ class Scanner {
     CheckCaseCollisions(entries, shown);
 
     const std::size_t index = tree_.folders.size();
-    tree_.folders.push_back(ScannedFolder{encoded, shown, {}});
+    tree_.folders.push_back(ScannedFolder{encoded, shown, dir, {}});
+    std::vector<ScannedFile>& files = tree_.folders[index].files;
+    files.reserve(static_cast<std::size_t>(
+        std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.folder; })));
     for (const Entry& e : entries) {
-      if (!e.folder) tree_.folders[index].files.push_back(File(e, Join(shown, e.name)));
+      if (!e.folder) files.push_back(File(e, Join(shown, e.name)));
     }
     for (const Entry& e : entries) {
       if (!e.folder) continue;
@@ -67,25 +71,24 @@ class Scanner {
       e.path = it->path();
       e.name = Utf8FromPath(e.path.filename());
       const std::string entryShown = Join(shown, e.name);
+      // One look at the entry tells all the scan needs of it.
+      e.facts = LookAtEntry(e.path);
+      e.folder = e.facts.kind == EntryKind::Folder;
       // Left out before anything else is asked of it: an excluded link or device is no
       // business of the package's.
-      if (!options_.exclude.Empty()) {
-        std::error_code kindError;
-        const bool folder = !IsLink(e.path) && std::filesystem::is_directory(e.path, kindError);
-        if (options_.exclude.Excludes(entryShown, folder)) continue;
-      }
-      if (IsLink(e.path)) {
+      if (!options_.exclude.Empty() && options_.exclude.Excludes(entryShown, e.folder)) continue;
+      if (e.facts.kind == EntryKind::Link) {
         throw InputError(Format(Translate("symbolic links are not packed: \"%s\""), entryShown));
       }
-      std::error_code kindError;
-      const auto status = std::filesystem::status(e.path, kindError);
-      if (status.type() == std::filesystem::file_type::directory) {
-        e.folder = true;
-      } else if (status.type() != std::filesystem::file_type::regular) {
+      if (e.facts.kind == EntryKind::Unreadable) {
+        throw InputError(Format(Translate("the file \"%s\" cannot be read"), entryShown));
+      }
+      if (e.facts.kind == EntryKind::Other) {
         throw InputError(Format(Translate("neither a file nor a folder: \"%s\""), entryShown));
       }
       if (!IsSafeFileName<char>(e.name)) {
-        throw InputError(Format(Translate("Windows does not accept the name \"%s\""), entryShown));
+        refused_.Add(entryShown, RefusedNames::Reason::RefusedByWindows);
+        continue;
       }
       entries.push_back(std::move(e));
     }
@@ -112,14 +115,15 @@ class Scanner {
   }
 
   std::string Encode(const std::string& name, const std::string& shown) {
+    // A name the package cannot store is listed with the others at the end of the scan.
     auto encoded = codePage_.Encode(name);
     if (!encoded) {
-      throw InputError(Format(Translate("the name \"%s\" cannot be written in code page %s"), shown,
-                              codePage_.Number()));
+      refused_.Add(shown, RefusedNames::Reason::NotInCodePage);
+      return {};
     }
     if (encoded->size() > kMaxTextLength) {
-      throw InputError(Format(Translate("the name \"%s\" is longer than 255 bytes in code page %s"),
-                              shown, codePage_.Number()));
+      refused_.Add(shown, RefusedNames::Reason::TooLong);
+      return {};
     }
     return *encoded;
   }
@@ -127,15 +131,11 @@ class Scanner {
   ScannedFile File(const Entry& e, const std::string& shown) {
     ScannedFile f;
     f.name = Encode(e.name, shown);
-    f.shownPath = shown;
-    f.source = e.path;
-    // Find unreadable files now, before anything is written; what is seen of the file here
-    // is what the packing checks again when it opens it.
-    const auto file = InputFile::Open(e.path);
-    if (!file) throw InputError(Format(Translate("the file \"%s\" cannot be read"), shown));
-    f.identity = file->Identity();
+    f.sourceName = e.path.filename().native();
+    // What is seen of the file here is what the packing checks again when it opens it.
+    f.identity = e.facts.identity;
     f.size = f.identity.size;
-    f.age = DosTimeOfFile(e.path, options_.latestTime);
+    f.age = DosTimeOfModification(e.facts.modified, options_.latestTime, shown);
     tree_.totalBytes += f.size;
     ++tree_.fileCount;
     return f;
@@ -144,9 +144,19 @@ class Scanner {
   CodePage& codePage_;
   ScannedTree& tree_;
   const ScanOptions& options_;
+  RefusedNames& refused_;
 };
 
 }  // namespace
+
+std::filesystem::path SourcePath(const ScannedFolder& folder, const ScannedFile& file) {
+  return folder.source / file.sourceName;
+}
+
+std::string ShownPath(const ScannedFolder& folder, const ScannedFile& file) {
+  const std::string name = Utf8FromPath(std::filesystem::path(file.sourceName));
+  return folder.shownPath.empty() ? name : folder.shownPath + "/" + name;
+}
 
 ScannedTree ScanFolder(const std::filesystem::path& root, CodePage& codePage,
                        const ScanOptions& options) {
@@ -159,7 +169,9 @@ ScannedTree ScanFolder(const std::filesystem::path& root, CodePage& codePage,
     throw InputError(Format(Translate("\"%s\" is not a folder"), Utf8FromPath(root)));
   }
   ScannedTree tree;
-  Scanner(codePage, tree, options).Folder(root, "", "");
+  RefusedNames refused(codePage);
+  Scanner(codePage, tree, options, refused).Folder(root, "", "");
+  refused.ThrowIfAny(tree);
   return tree;
 }
 

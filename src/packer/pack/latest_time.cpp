@@ -1,5 +1,6 @@
 #include "packer/pack/latest_time.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 
@@ -54,8 +55,14 @@ std::optional<std::int64_t> IsoDate(const std::string& text) {
       return std::nullopt;
     }
   }
-  if (*month < 1 || *month > 12 || *day < 1 || *day > 31 || when.tm_hour > 23 || when.tm_min > 59 ||
-      when.tm_sec > 59) {
+  // mktime and timegm would carry 30 February over into March: the day must exist.
+  const std::chrono::year_month_day date{std::chrono::year(*year),
+                                         std::chrono::month(static_cast<unsigned>(*month)),
+                                         std::chrono::day(static_cast<unsigned>(*day))};
+  if (*month >= 1 && *month <= 12 && *day >= 1 && !date.ok()) {
+    throw UsageError(Format(Translate("--mtime \"%s\": that month has no day %s"), text, *day));
+  }
+  if (!date.ok() || when.tm_hour > 23 || when.tm_min > 59 || when.tm_sec > 59) {
     return std::nullopt;
   }
   when.tm_isdst = -1;  // local time: whatever summer time says that day

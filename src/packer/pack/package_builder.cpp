@@ -1,51 +1,11 @@
 #include "packer/pack/package_builder.h"
 
-#include <vector>
-
 #include "package/format.h"
+#include "packer/pack/body_reading.h"
 #include "packer/pack/parallel_deflater.h"
 #include "packer/pack/size_limits.h"
-#include "packer/i18n/packer_error.h"
-#include "packer/i18n/text_format.h"
-#include "packer/i18n/translation.h"
-#include "packer/platform/input_file.h"
 
 namespace quillspan::packer {
-namespace {
-
-constexpr std::size_t kReadSize = 1 << 18;
-
-[[noreturn]] void Changed(const ScannedFile& file) {
-  throw InputError(
-      Format(Translate("the file \"%s\" changed while it was being packed"), file.shownPath));
-}
-
-void DeflateFile(const ScannedFile& file, ParallelDeflater& deflater,
-                 const std::function<void(std::int64_t)>& onBodyBytes) {
-  // Opened once, link not followed, and it must be the very file the scan saw, of the size
-  // the catalogue already holds: one swapped in since (by a link to something else, say)
-  // is never packed under its name.
-  auto in = InputFile::Open(file.source);
-  if (!in || in->Identity() != file.identity) Changed(file);
-  std::vector<char> buffer(kReadSize);
-  std::int64_t total = 0;
-  for (;;) {
-    const auto got = in->Read(buffer.data(), buffer.size());
-    if (!got) {
-      throw InputError(Format(Translate("the file \"%s\" cannot be read"), file.shownPath));
-    }
-    if (*got == 0) break;
-    total += static_cast<std::int64_t>(*got);
-    // The catalogue already holds the size; a body of any other length would shift
-    // every body after it.
-    if (total > file.size) break;
-    deflater.Write(buffer.data(), *got);
-    if (onBodyBytes) onBodyBytes(static_cast<std::int64_t>(*got));
-  }
-  if (total != file.size) Changed(file);
-}
-
-}  // namespace
 
 std::string EncodeCatalogue(const ScannedTree& tree) {
   std::string records;
@@ -79,19 +39,24 @@ StoredHeader MakeHeader(const ScannedTree& tree, const PackageTexts& texts, std:
 void WritePackage(const ScannedTree& tree, const PackageTexts& texts, std::string_view stub,
                   int level, unsigned threads, TemporaryOutput& out,
                   const std::function<void(std::int64_t)>& onBodyBytes) {
-  const std::string catalogue = EncodeCatalogue(tree);
-  const StoredHeader header = MakeHeader(tree, texts, stub.size(), catalogue.size());
-  out.Write(stub);
-  out.Write(EncodeHeader(header));
-  out.Write(catalogue);
+  {
+    // Let go of before the bodies: with many files it is as large as the tree.
+    const std::string catalogue = EncodeCatalogue(tree);
+    const StoredHeader header = MakeHeader(tree, texts, stub.size(), catalogue.size());
+    out.Write(stub);
+    out.Write(EncodeHeader(header));
+    out.Write(catalogue);
+  }
 
   {
     ParallelDeflater deflater(level, threads, [&](std::string_view compressed) {
       out.Write(compressed);
       CheckPackageSize(out.Size() + static_cast<std::int64_t>(kTrailerSize));
     });
-    for (const ScannedFolder& folder : tree.folders) {
-      for (const ScannedFile& file : folder.files) DeflateFile(file, deflater, onBodyBytes);
+    BodyReading bodies(tree, threads == 0 ? DefaultThreadCount() : threads);
+    for (std::string_view piece = bodies.Next(); !piece.empty(); piece = bodies.Next()) {
+      deflater.Write(piece.data(), piece.size());
+      if (onBodyBytes) onBodyBytes(static_cast<std::int64_t>(piece.size()));
     }
     deflater.Finish();
   }

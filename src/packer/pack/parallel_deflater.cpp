@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -71,11 +72,13 @@ class RawDeflateStream {
 
 class BlockDeflater {
  public:
-  explicit BlockDeflater(int level) : deflating_(level), storing_(0) {}
+  explicit BlockDeflater(int level) : deflating_(level) {}
 
   void Deflate(Block& block) {
     const bool store = LooksIncompressible(block.input);
-    z_stream& zs = store ? storing_.get() : deflating_.get();
+    // Few packages hold compressed data: the stream that stores is made on the first need.
+    if (store && !storing_) storing_ = std::make_unique<RawDeflateStream>(0);
+    z_stream& zs = store ? storing_->get() : deflating_.get();
     if (deflateReset(&zs) != Z_OK) throw ZlibError(ZlibError::Stage::Deflate);
     if (!store && !block.dictionary.empty() &&
         deflateSetDictionary(&zs, Bytes(block.dictionary),
@@ -104,6 +107,9 @@ class BlockDeflater {
       out.resize(out.size() * 2);
     }
     out.resize(used);
+    // A block waiting for its turn then holds its compressed size, not the most deflate
+    // could have made of it: text shrinks to a quarter.
+    if (used < out.capacity() / 2) out.shrink_to_fit();
     block.input = std::string();  // free it now: only the output waits for its turn
     block.dictionary = std::string();
   }
@@ -111,7 +117,7 @@ class BlockDeflater {
  private:
   static Bytef* Bytes(std::string& s) { return reinterpret_cast<Bytef*>(s.data()); }
   RawDeflateStream deflating_;
-  RawDeflateStream storing_;  // level 0: stored blocks
+  std::unique_ptr<RawDeflateStream> storing_;  // level 0: stored blocks
 };
 
 // The two bytes zlib writes before a stream of this level (RFC 1950): the method, the

@@ -32,8 +32,9 @@ std::string ApplyPublisherResources(std::string stub, const PublisherResources& 
 
 // The language of the package's windows and messages, which the stub reads from a marker
 // in its own resources (an RT_RCDATA resource QUILLSPAN_LANGUAGE holding the name):
-// Brazilian Portuguese, the stub's own and its built-in marker; English; or the user's
-// Windows UI language, Portuguese for any Portuguese and English for every other.
+// Brazilian Portuguese, the stub's own without a marker; English; or the user's Windows UI
+// language, Portuguese for any Portuguese and English for every other, the built-in
+// stubs' marker and pack's default.
 enum class StubLanguage { Portuguese, English, Auto };
 
 // "pt-BR", "en", "auto"; nothing for any other name.

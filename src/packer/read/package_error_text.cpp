@@ -1,5 +1,8 @@
 #include "packer/read/package_error_text.h"
 
+#include <optional>
+#include <string_view>
+
 #include "packer/i18n/text_format.h"
 #include "packer/i18n/translation.h"
 
@@ -88,6 +91,67 @@ std::string PackageErrorText(const PackageError& error) {
 std::string PackageFailureText(const PackageError& error) {
   if (dynamic_cast<const NotAPackageError*>(&error)) return PackageErrorText(error);
   return Format(Translate("the package is damaged: %s"), PackageErrorText(error));
+}
+
+namespace {
+
+// The faults of a file whose end is missing: its last bytes are no longer the trailer, or
+// it stops inside a part the trailer points at. Told in words of the file, not its parts.
+std::optional<std::string> CutOffText(const PackageError& error) {
+  if (const auto* e = dynamic_cast<const TruncatedPackageError*>(&error)) {
+    using Region = TruncatedPackageError::Region;
+    if (e->GetCause() == TruncatedPackageError::Cause::EndsInside) {
+      switch (e->GetRegion()) {
+        case Region::Header:
+          return Translate("it ends in the middle of its header");
+        case Region::Catalogue:
+          return Translate("it ends in the middle of its list of files");
+        case Region::Trailer:
+          break;
+      }
+    }
+    return Translate("its last bytes are missing");
+  }
+  // package_header.cpp's texts, when the last bytes point nowhere a header could be, or at
+  // a header whose data would not fit between it and the end: what a file cut short gives,
+  // its last bytes now some of its compressed data.
+  const std::string_view what = error.what();
+  if (what == "the trailer points outside the package") {
+    return Translate(
+        "its last bytes do not lead to its header, as when the end of the file "
+        "is missing or was overwritten");
+  }
+  if (what == "the payload would begin inside the header or before it" ||
+      what == "the payload would begin at or behind the trailer") {
+    return Translate(
+        "its header does not fit the length of the file, as when the end of the "
+        "file is missing or was overwritten");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string PackageFailureText(const PackageError& error, const std::string& package) {
+  if (dynamic_cast<const NotAPackageError*>(&error))
+    return Format(Translate("the file \"%s\" is not a Quillspan package"), package);
+  // A file cut short shows as any of these faults, its last bytes now some of its data:
+  // each is told as damage or a missing end, with what to do, then what was found.
+  return Format(Translate("the package \"%s\" is damaged or incomplete: %s; copy or download "
+                          "it again"),
+                package, CutOffText(error).value_or(PackageErrorText(error)));
+}
+
+void RethrowNamingPackage(const std::string& package) {
+  try {
+    throw;
+  } catch (const PackageError& e) {
+    throw DamagedPackageError(PackageFailureText(e, package));
+  } catch (const DamagedPackageError& e) {
+    throw DamagedPackageError(Format(Translate("%s: %s"), package, e.what()));
+  } catch (const ReadError& e) {
+    throw InputError(Format(Translate("%s: read error: %s"), package, Translate(e.what())));
+  }
 }
 
 }  // namespace quillspan::packer
