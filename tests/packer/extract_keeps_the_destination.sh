@@ -48,6 +48,8 @@ if [ "$(id -u)" = 0 ] && mkdir -p "$small" && mount -t tmpfs -o size=1m tmpfs "$
   status=0
   "$quillspan" extract --overwrite "$work/p.exe" "$small" > /dev/null 2> "$work/err" || status=$?
   [ $status = 4 ] || fail "full disk: exit $status, not 4: $(cat "$work/err")"
+  grep -q "\"$small/r.bin\" cannot be written: No space left on device" "$work/err" ||
+    fail "full disk: said $(cat "$work/err")"
   [ "$(snapshot "$small")" = "$before" ] || fail "full disk: the destination changed"
   no_staging_left "$small" "full disk"
   umount "$small"
@@ -95,7 +97,7 @@ start extract --overwrite "$work/big.exe" "$work/target" > /dev/null 2>&1 &
 pid=$!
 partial=
 while kill -0 $pid 2>/dev/null; do
-  partial=$(find "$work/target" -name 'large.bin.tmp-*' -size +0 2>/dev/null | head -1)
+  partial=$(find "$work/target" -path '*/.quillspan-extract-*/files/large.bin' -size +0 2>/dev/null | head -1)
   [ -n "$partial" ] && break
 done
 kill -STOP $pid 2>/dev/null || true
@@ -115,7 +117,7 @@ no_staging_left "$work/target" "interrupt"
 # The same, into a destination that did not exist: it is gone again.
 start extract "$work/big.exe" "$work/new/dest" > /dev/null 2>&1 &
 pid=$!
-while kill -0 $pid 2>/dev/null && [ -z "$(find "$work/new" -name 'large.bin.tmp-*' -size +0 2>/dev/null)" ]; do :; done
+while kill -0 $pid 2>/dev/null && [ -z "$(find "$work/new" -path '*/.quillspan-extract-*/files/large.bin' -size +0 2>/dev/null)" ]; do :; done
 kill -STOP $pid 2>/dev/null || true
 kill -INT $pid 2>/dev/null || true
 kill -CONT $pid 2>/dev/null || true

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -5,9 +6,8 @@
 
 #include "package/errors.h"
 #include "package/format.h"
-#include "packer/pack/file_time.h"
+#include "packer/files/modified_time.h"
 #include "packer/files/staged_destination.h"
-#include "packer/files/temporary_output.h"
 #include "packer/commands/commands.h"
 #include "packer/i18n/packer_error.h"
 #include "packer/i18n/text_format.h"
@@ -22,18 +22,8 @@
 namespace quillspan::packer {
 namespace {
 
-// The catalogue's relative text ('\'-separated, already checked safe) as a relative path.
-std::filesystem::path Relative(const std::string& utf8) {
-  std::filesystem::path path;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= utf8.size(); ++i) {
-    if (i == utf8.size() || utf8[i] == '\\' || utf8[i] == '/') {
-      if (i > start) path /= PathFromUtf8(utf8.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return path;
-}
+// Bodies up to this size are taken whole and written by the destination's threads.
+constexpr std::int64_t kSmallBody = 64 << 10;
 
 // The bodies come in catalogue order out of the pipe, which inflates the next ones while
 // this thread writes them into the staging folder; the destination changes only once the
@@ -53,11 +43,16 @@ class Extractor {
 
   std::size_t Run() {
     const Catalogue& c = package_.catalogue;
-    std::vector<std::filesystem::path> folders;
+    // Each name decoded once, and kept by the destination alone.
+    std::vector<std::string> folderTexts;
+    folderTexts.reserve(c.Folders.size());
     std::vector<std::string> topNames;
-    for (const std::string& text : c.Folders) folders.push_back(Relative(*codePage_.Decode(text)));
-    for (const auto& folder : folders) {
-      if (!folder.empty()) topNames.push_back(Utf8FromPath(*folder.begin()));
+    for (const std::string& text : c.Folders) {
+      folderTexts.push_back(*codePage_.Decode(text));
+      const std::string& folder = folderTexts.back();
+      const std::size_t skip = folder.find_first_not_of("\\/");
+      if (skip != std::string::npos)
+        topNames.push_back(folder.substr(skip, folder.find_first_of("\\/", skip) - skip));
     }
     if (!c.Files.empty()) {
       for (std::size_t i = 0; i < c.Files[0].Count(); ++i)
@@ -65,35 +60,46 @@ class Extractor {
     }
 
     StagedDestination destination(root_, topNames, existing_);
-    for (const auto& folder : folders) destination.AddFolder(folder);
+    std::size_t fileCount = 0, nameBytes = 0;
+    for (const std::string& folder : folderTexts) nameBytes += folder.size();
+    for (const FileList& files : c.Files) {
+      fileCount += files.Count();
+      for (std::size_t i = 0; i < files.Count(); ++i) nameBytes += files[i].Name.size();
+    }
+    // Decoded names can be longer (UTF-8 of a code page's letters): a little room more.
+    destination.Reserve(fileCount, nameBytes + nameBytes / 8);
+    std::vector<std::uint32_t> folders;
+    folders.reserve(folderTexts.size());
+    for (const std::string& folder : folderTexts) folders.push_back(destination.AddFolder(folder));
+    folderTexts = {};
     // Every name is checked in the destination before the first body is inflated.
-    std::vector<std::optional<std::filesystem::path>> staged;  // nothing: an existing file kept
+    std::vector<bool> written;  // false: an existing file kept
+    written.reserve(fileCount);
     std::int64_t total = 0;
     for (std::size_t folder = 0; folder < c.Files.size(); ++folder) {
       const FileList& files = c.Files[folder];
       for (std::size_t i = 0; i < files.Count(); ++i) {
         total += files[i].Size;
-        staged.push_back(
-            destination.AddFile(folders[folder] / PathFromUtf8(*codePage_.Decode(files[i].Name))));
+        written.push_back(destination.AddFile(folders[folder], *codePage_.Decode(files[i].Name)));
       }
     }
 
     // The payload begins at DataStart, even after a catalogue record that ran past it.
     PayloadPipe payload(path_, package_.header.DataStart, package_.header.TrailerStart);
-    std::size_t place = 0, count = 0;
+    std::uint32_t place = 0;
+    std::size_t count = 0;
     {
       ProgressBar bar(total, Translate("extracting"), !quiet_);
       const auto advance = [&](std::int64_t n) { bar.Advance(n); };
       for (std::size_t folder = 0; folder < c.Files.size(); ++folder) {
         const FileList& files = c.Files[folder];
         for (std::size_t i = 0; i < files.Count(); ++i, ++place) {
-          const auto shown = folders[folder] / PathFromUtf8(*codePage_.Decode(files[i].Name));
-          if (!staged[place]) {
-            PassOver(payload, files[i], shown, advance);
+          if (!written[place]) {
+            PassOver(payload, files[i], destination, place, advance);
             ++kept_;
             continue;
           }
-          WriteFile(payload, files[i], *staged[place], shown, advance);
+          WriteFile(payload, files[i], destination, place, advance);
           ++count;
         }
       }
@@ -104,7 +110,6 @@ class Extractor {
   }
 
  private:
-  // staged: where the body goes; shown: the file as the catalogue names it.
   using Advance = std::function<void(std::int64_t)>;
 
   [[noreturn]] static void Damaged(const PackageError& e, const std::filesystem::path& shown) {
@@ -118,38 +123,47 @@ class Extractor {
   // The body of a file whose existing copy is kept: read through, so that the stream is
   // checked whole all the same.
   static void PassOver(PayloadPipe& payload, const CatalogueEntry& entry,
-                       const std::filesystem::path& shown, const Advance& advance) {
+                       const StagedDestination& destination, std::uint32_t file,
+                       const Advance& advance) {
     try {
       TakeBody(payload, entry.Size, [&](std::span<const unsigned char> piece) {
         advance(static_cast<std::int64_t>(piece.size()));
       });
     } catch (const PackageError& e) {
-      Damaged(e, shown);
+      Damaged(e, destination.InPackage(file));
     }
   }
 
   void WriteFile(PayloadPipe& payload, const CatalogueEntry& entry,
-                 const std::filesystem::path& staged, const std::filesystem::path& shown,
-                 const Advance& advance) {
-    {
-      TemporaryOutput out(staged, /*executable=*/false);
+                 StagedDestination& destination, std::uint32_t file, const Advance& advance) {
+    if (entry.Size <= kSmallBody) {
+      std::string body;
+      body.reserve(static_cast<std::size_t>(entry.Size));
       try {
         TakeBody(payload, entry.Size, [&](std::span<const unsigned char> piece) {
-          out.Write(std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
+          body.append(reinterpret_cast<const char*>(piece.data()), piece.size());
           advance(static_cast<std::int64_t>(piece.size()));
         });
-        out.Commit();
       } catch (const PackageError& e) {
-        Damaged(e, shown);
-      } catch (const OutputError&) {
-        // Named as the user knows it, not by its place in the staging folder.
-        throw OutputError(
-            Format(Translate("the file \"%s\" cannot be written"), Utf8FromPath(root_ / shown)));
+        Damaged(e, destination.InPackage(file));
       }
+      destination.WriteWholeBody(file, std::move(body), times_.UnixSeconds(entry.DosTime));
+      return;
     }
-    if (!SetFileDosTime(staged, entry.DosTime)) {
+    destination.BeginBody(file);
+    try {
+      TakeBody(payload, entry.Size, [&](std::span<const unsigned char> piece) {
+        destination.WriteBody(
+            std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
+        advance(static_cast<std::int64_t>(piece.size()));
+      });
+    } catch (const PackageError& e) {
+      Damaged(e, destination.InPackage(file));
+    }
+    const std::optional<std::int64_t> modified = times_.UnixSeconds(entry.DosTime);
+    if (!destination.EndBody(modified.value_or(0)) || !modified) {
       const std::string warning = Format(Translate("warning: the time of \"%s\" could not be set"),
-                                         Utf8FromPath(root_ / shown));
+                                         Utf8FromPath(destination.Shown(file)));
       std::fprintf(stderr, "quillspan: %s\n", warning.c_str());
     }
   }
@@ -179,6 +193,7 @@ class Extractor {
   std::filesystem::path root_;
   ExistingFiles existing_;
   bool quiet_;
+  ModifiedTimes times_;
 };
 
 }  // namespace

@@ -183,6 +183,8 @@ void TemporaryOutput::Commit() {
   if (!closed) Fail(N_("the file \"%s\" cannot be written: %s"), target_, LastSystemError());
   // Checked again at the last moment: what took the name since must not be replaced.
   CheckReplaceable(target_);
+  // The package is whole: from the rename on, the run ends as done, whatever signal comes.
+  CommitHasBegun();
   if (!OpenFile::Replace(temporary_, target_)) {
     Fail(N_("the file \"%s\" cannot be created: %s"), target_, LastSystemError());
   }

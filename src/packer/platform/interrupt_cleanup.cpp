@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <thread>
 #endif
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -43,7 +46,15 @@ void RunEveryUndo() {
   }
 }
 
+// Set under the hold, read under it by whoever handles a signal.
+std::atomic<bool>& Committing() {
+  static std::atomic<bool> committing{false};
+  return committing;
+}
+
 }  // namespace
+
+void CommitHasBegun() { Committing() = true; }
 
 std::unique_lock<std::recursive_mutex> InterruptHold() {
   return std::unique_lock<std::recursive_mutex>(RegistryMutex());
@@ -87,6 +98,9 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   const int signal = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? SIGINT : 1 /* SIGHUP */;
   // A second event runs on another thread and waits here until the process has ended.
   const auto hold = InterruptHold();
+  // Past the point of no return: the work ends as it would have without the event (closing
+  // the console still ends the process once this returns).
+  if (Committing()) return TRUE;
   RunEveryUndo();
   // No return: Windows would go on to the next handler, which ends the process without
   // our status. TerminateProcess rather than ExitProcess: the command's own threads may
@@ -99,9 +113,16 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 struct InterruptWatch::State {};
 
-InterruptWatch::InterruptWatch() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+InterruptWatch::InterruptWatch() {
+  Committing() = false;
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
 
-InterruptWatch::~InterruptWatch() { SetConsoleCtrlHandler(OnConsoleEvent, FALSE); }
+InterruptWatch::~InterruptWatch() {
+  std::fflush(stdout);
+  SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+  Committing() = false;
+}
 
 #else
 
@@ -122,8 +143,10 @@ sigset_t SignalsToWatch() {
   return set;
 }
 
-[[noreturn]] void UndoAndEndBy(int signal) {
+// Returns only when the work is past its point of no return: the signal is then dropped.
+void UndoAndEndBy(int signal) {
   const auto hold = InterruptHold();  // waits for the step in progress to finish
+  if (Committing()) return;
   RunEveryUndo();
   // As the signal itself would have ended it, so that the caller's shell sees 128 + the
   // signal's number and stops too. Only this thread unblocks it; the others keep it
@@ -148,6 +171,7 @@ struct InterruptWatch::State {
 };
 
 InterruptWatch::InterruptWatch() : state_(std::make_unique<State>()) {
+  Committing() = false;
   state_->watched = SignalsToWatch();
   for (const int signal : kWatchedSignals) {
     if (sigismember(&state_->watched, signal) == 1) state_->wakeUp = signal;
@@ -169,10 +193,25 @@ InterruptWatch::InterruptWatch() : state_(std::make_unique<State>()) {
 }
 
 InterruptWatch::~InterruptWatch() {
-  if (state_->wakeUp == 0) return;
+  // While SIGPIPE is still blocked and taken by the watcher: a reader gone away gives EPIPE
+  // here, and the signal is the watcher's to judge. Ignored from then on: what stdio still
+  // holds for that reader is written again at exit.
+  if (std::fflush(stdout) != 0 && errno == EPIPE) std::signal(SIGPIPE, SIG_IGN);
+  const bool committed = Committing();
+  if (state_->wakeUp == 0) {
+    Committing() = false;
+    return;
+  }
   state_->stopping = true;
   pthread_kill(state_->watcher.native_handle(), state_->wakeUp);
   state_->watcher.join();
+  Committing() = false;
+  if (committed) {
+    // The work is done: what came in the meantime has no work left to interrupt.
+    const timespec now{0, 0};
+    while (sigtimedwait(&state_->watched, nullptr, &now) > 0) {
+    }
+  }
   // A signal that came in the meantime is delivered now, as it would have been without us.
   pthread_sigmask(SIG_SETMASK, &state_->previous, nullptr);
 }

@@ -50,6 +50,14 @@ class PendingUndo {
 // its number. On Windows, Ctrl+C, Ctrl+Break and closing the console do the same, with
 // 128 + SIGINT, and 128 + SIGHUP for closing, logging off or shutting down. Make it
 // before the command starts any thread, which inherits the blocked signals.
+// The work has reached the point where it is finished rather than undone: the moves into
+// place have begun. From here on a watched signal changes nothing: the command goes on to
+// its end and its status is the one of the work done, 0 or the failure that happened (whose
+// undo still runs). The watch then writes out what stdout holds while it still catches
+// SIGPIPE, so that a reader that went away (`| head -0`) does not turn done into
+// interrupted. Call it with InterruptHold held.
+void CommitHasBegun();
+
 class InterruptWatch {
  public:
   InterruptWatch();
