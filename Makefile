@@ -27,15 +27,17 @@ JOBS ?= $(shell nproc)
 # shell; +4,096 for windows laid out at each screen's resolution (win/dpi.*, the forms' new
 # layout on a change of resolution, the tree's icons of that size); +1,024 for packages of
 # format version 3: the QUILLSPAN_FORMAT resource, by which the stub declares it reads them,
-# and sizes, free space and progress counted in 64 bits. Measured with GCC 12.
-STUB_BUDGET := 172032
+# and sizes, free space and progress counted in 64 bits; +6,656 for side files (their table,
+# each opened and checked with CNG's SHA-256 before use, and the payload read on through
+# them). Measured with GCC 12.
+STUB_BUDGET := 178688
 # The x86 stub, with 8 KB of room: larger than the x64 one, because its DWARF-2 unwinder and
 # unwind tables (.eh_frame) are in the image, where x64 has the system's unwinder and the
 # smaller .pdata and .xdata.
 # Then 2,048 bytes more for the undo's changes and a kept file's own name, 5,632 for the
 # elevated start and the layout at each resolution, and 1,024 for format version 3 (its
-# resource, and 64-bit sizes, which take two registers each here).
-STUB32_BUDGET := 204800
+# resource, and 64-bit sizes, which take two registers each here), and 7,168 for side files.
+STUB32_BUDGET := 211968
 # The budgets hold for the toolchain they were measured on, Debian 12's MinGW-w64 (GCC 12):
 # there a stub past its budget fails the build. Another GCC brings other libraries and code
 # (docs/building.md gives the sizes on each), so there the build warns and goes on.

@@ -1,5 +1,7 @@
 #include "extract/extraction_run.h"
 
+#include <memory>
+
 #include "extract/catalogue_folders.h"
 #include "extract/kept_files.h"
 #include "extract/message_numbers.h"
@@ -9,6 +11,8 @@
 #include "extract/removal.h"
 #include "extract/run_state.h"
 #include "extract/screen.h"
+#include "extract/side_file_set.h"
+#include "package/format.h"
 #include "package/path_text.h"
 #include "package/safe_names.h"
 #include "win/text.h"
@@ -58,9 +62,34 @@ RunEnd RunExtraction(Screen& screen, const PackageHeader& header, RunState& stat
     UndoExtraction(screen, state);
     return RunEnd::FolderFailed;
   }
+  // A package made in parts reads on in its side files, each checked whole before the first
+  // byte of the payload is used; one that is missing or altered ends the run as a damaged
+  // payload does, named.
+  std::unique_ptr<SideFileSet> sideFiles;
+  if (HasSideFiles(header.FormatVersion)) {
+    try {
+      sideFiles = std::make_unique<SideFileSet>(package, header, [&screen] { screen.PumpMessages(); });
+    } catch (const SideFileError& e) {
+      screen.ShowMessage(message::kSideFileProblem, SideFileName(header.ExePath, e.Number()));
+      UndoExtraction(screen, state);
+      return RunEnd::Abandoned;
+    } catch (...) {
+      screen.ShowMessage(message::kCopyProblem, {});
+      UndoExtraction(screen, state);
+      return RunEnd::Abandoned;
+    }
+  }
   ProgressScope progress(screen, state.language, header.RequiredBytes, state.StopRequested);
-  // The payload follows the catalogue's last record and ends where the trailer begins.
-  LimitedSource payloadBytes(package, header.TrailerStart);
+  // The payload follows the catalogue's last record and ends where the trailer begins (or,
+  // with side files, at the end of the last one).
+  LimitedSource limitedBytes(package, header.TrailerStart);
+  std::unique_ptr<SpannedSource> spannedBytes;
+  if (sideFiles) {
+    spannedBytes = std::make_unique<SpannedSource>(
+        package, sideFiles->Table(),
+        [&sideFiles](std::size_t number) -> ByteSource& { return sideFiles->File(number); });
+  }
+  ByteSource& payloadBytes = spannedBytes ? *spannedBytes : static_cast<ByteSource&>(limitedBytes);
   PayloadWalk walk(payloadBytes, state.catalogue);
   walk.SetInputRefillHandler([&screen] { screen.RefreshAndPump(); });
 

@@ -14,5 +14,6 @@ inline constexpr int kFolderNotCreated = 13;  // argument: the folder
 inline constexpr int kCopyProblem = 14;       // no argument
 inline constexpr int kFileCopyProblem = 15;   // argument: the target path
 inline constexpr int kSuccess = 33;           // argument: the package title
+inline constexpr int kSideFileProblem = 36;   // argument: the side file
 
 }  // namespace quillspan::message

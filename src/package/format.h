@@ -17,6 +17,8 @@
 //                      any other byte                   skipped
 //   DataStart        one zlib stream: every file body, in record order
 //                    0-7 zero bytes, so the package's length is a multiple of 8
+//                    (version 4: the stream's first part, the zero bytes, and the
+//                    side-file table of side_files.h)
 //   end - 4          trailer: HeaderOffset i32
 //   end              a signature's certificate table, or the end of the file
 //                    (signed_image.h)
@@ -36,10 +38,16 @@ inline constexpr std::string_view kVersionTag = "version";
 // fields, with RequiredBytes and every file record's size 64-bit. Both carry the wait byte.
 inline constexpr std::uint8_t kVersionWithWait = 2;
 inline constexpr std::uint8_t kLargeVersion = 3;
+// Version 4 is version 3 whose payload goes on in side files beside the package
+// (side_files.h), written only by pack --split.
+inline constexpr std::uint8_t kSplitVersion = 4;
 constexpr bool CarriesWaitByte(std::uint8_t version) {
-  return version == kVersionWithWait || version == kLargeVersion;
+  return version >= kVersionWithWait && version <= kSplitVersion;
 }
-constexpr bool HasWideSizes(std::uint8_t version) { return version == kLargeVersion; }
+constexpr bool HasWideSizes(std::uint8_t version) {
+  return version == kLargeVersion || version == kSplitVersion;
+}
+constexpr bool HasSideFiles(std::uint8_t version) { return version == kSplitVersion; }
 inline constexpr std::string_view kNoProgram = "nono";
 
 inline constexpr std::uint8_t kFileRecord = 0;

@@ -123,6 +123,17 @@ constexpr Entry kEntries[] = {
      "A problem occurred while copying\n\r\""
      "\0"
      "\"."},
+    {message::kSideFileProblem, true, kError,
+     "Problemas"
+     "\0"
+     "O arquivo complementar do pacote\n\r\""
+     "\0"
+     "\"\n\restá faltando ou danificado. Copie-o de novo para a pasta do pacote.",
+     "Error"
+     "\0"
+     "The package's side file\n\r\""
+     "\0"
+     "\"\n\ris missing or damaged. Copy it again into the package's folder."},
     {message::kNoMemoryToStart, true, kError,
      "Problemas"
      "\0"

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "package/format.h"
+#include "package/side_files.h"
 #include "packer/cli/exit_status.h"
 #include "packer/cli/option_parser.h"
 #include "packer/i18n/packer_error.h"
@@ -42,6 +44,9 @@ const char kPackHelp[] =
        "                           stored as \\NAME\\ (default: the title, without the\n"
        "                           characters Windows refuses in a name)\n"
        "  --level N                compression level from 0 to 9 (default 9)\n"
+       "  --split SIZE             puts what passes SIZE bytes (K, M, G: KiB, MiB, GiB; at\n"
+       "                           least 1M) into side files NAME.001, NAME.002 ... beside\n"
+       "                           the package, each at most SIZE, the package too\n"
        "  --threads N              how many threads compress at the same time (default: one\n"
        "                           per core); the package comes out the same with any number\n"
        "  --codepage N             ANSI code page of the names and texts (default 1252)\n"
@@ -164,6 +169,32 @@ int ParseNumber(const std::string& option, const std::string& text, int low, int
   return value;
 }
 
+// --split SIZE: bytes, or a number of KiB, MiB or GiB (1G, 500M, 1048576).
+std::int64_t ParseSplitSize(const std::string& text) {
+  std::int64_t value = 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  const auto [end, error] = std::from_chars(first, last, value);
+  std::string unit(end, last);
+  for (char& c : unit) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (unit.ends_with("IB")) unit.resize(unit.size() - 2);
+  if (unit == "B") unit.clear();
+  int shift = -1;
+  if (unit.empty()) shift = 0;
+  if (unit == "K") shift = 10;
+  if (unit == "M") shift = 20;
+  if (unit == "G") shift = 30;
+  const std::int64_t lowest = std::int64_t(1) << 20;
+  const std::int64_t highest = kMaxExecutableSize - kMaxSideTableBytes;
+  if (error != std::errc() || end == first || shift < 0 || value <= 0 ||
+      value > (highest >> shift) || (value << shift) < lowest) {
+    throw UsageError(Format(Translate("--split expects a size from 1M to %s bytes (a number of "
+                                      "bytes, or with K, M or G), not \"%s\""),
+                            highest, text));
+  }
+  return value << shift;
+}
+
 unsigned ParseCodePage(const std::string& text) {
   return static_cast<unsigned>(ParseNumber("--codepage", text, 1, 65535));
 }
@@ -202,6 +233,7 @@ Command ParsePack(const std::vector<std::string>& args) {
   a.Value(0, "threads", [&](const std::string& v) {
     o.threads = static_cast<unsigned>(ParseNumber("--threads", v, 1, kMaxThreads));
   });
+  a.Value(0, "split", [&](const std::string& v) { o.splitSize = ParseSplitSize(v); });
   a.Value(0, "codepage", [&](const std::string& v) { o.codePage = ParseCodePage(v); });
   a.Value(0, "arch", [&](const std::string& v) {
     const auto architecture = ArchitectureNamed(v);

@@ -1,6 +1,7 @@
 #pragma once
 // The four subcommands and what each takes. Each returns the exit status, prints its
 // results on stdout and throws PackerError (or a package error) for the caller to report.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct PackOptions {
   std::optional<std::string> defaultFolder;
   int level = 9;
   unsigned threads = 0;  // 0: one per core
+  std::int64_t splitSize = 0;  // --split: 0 for one package file
   unsigned codePage = 1252;
   StubArchitecture architecture = StubArchitecture::X86;  // of the built-in stub
   std::optional<std::string> stub;  // a stub image instead of the built-in one

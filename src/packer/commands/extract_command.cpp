@@ -18,6 +18,7 @@
 #include "packer/read/package_error_text.h"
 #include "packer/read/package_reading.h"
 #include "packer/read/payload_pipe.h"
+#include "packer/read/side_file_source.h"
 
 namespace quillspan::packer {
 namespace {
@@ -43,6 +44,9 @@ class Extractor {
 
   std::size_t Run() {
     const Catalogue& c = package_.catalogue;
+    // Side files are checked whole before anything is created.
+    const SideFileSet sideFiles(package_.source, package_.header, path_);
+    sideFiles.CheckAll();
     // Each name decoded once, and kept by the destination alone.
     std::vector<std::string> folderTexts;
     folderTexts.reserve(c.Folders.size());
@@ -85,7 +89,10 @@ class Extractor {
     }
 
     // The payload begins at DataStart, even after a catalogue record that ran past it.
-    PayloadPipe payload(path_, package_.header.DataStart, package_.header.TrailerStart);
+    PayloadPipe payload =
+        sideFiles.Any()
+            ? PayloadPipe([&] { return sideFiles.OpenPayload(path_); })
+            : PayloadPipe(path_, package_.header.DataStart, package_.header.TrailerStart);
     std::uint32_t place = 0;
     std::size_t count = 0;
     {

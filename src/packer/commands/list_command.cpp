@@ -12,6 +12,7 @@
 #include "packer/output/package_json.h"
 #include "packer/platform/utf8_path.h"
 #include "packer/read/package_reading.h"
+#include "packer/read/side_file_source.h"
 
 namespace quillspan::packer {
 namespace {
@@ -80,6 +81,12 @@ int RunList(const ListOptions& o) {
                    h.RequiredBytes));
   PrintLine(Format(Translate("Catalogue: %s to %s; data from %s"), h.CatalogueStart, catalogueEnd,
                    h.DataStart));
+  const SideFileSet sideFiles(package->source, h, package->path);
+  for (std::size_t number = 1; number <= sideFiles.Table().Files.size(); ++number) {
+    PrintLine(Format(Translate("Side file: %s, %s bytes"),
+                     Utf8FromPath(sideFiles.PathOf(number)),
+                     sideFiles.Table().Files[number - 1].Size));
+  }
   // The columns' headings are padded as they are, in whatever language: a script reading
   // the table should use --json.
   std::printf("\n%12s  %-19s  %s\n", Translate("Size"), Translate("Date"), Translate("Path"));

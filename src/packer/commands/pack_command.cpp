@@ -24,6 +24,7 @@
 #include "packer/pack/latest_time.h"
 #include "packer/pack/package_builder.h"
 #include "packer/pack/size_limits.h"
+#include "packer/pack/split_output.h"
 #include "packer/pack/stub_formats.h"
 #include "packer/pack/stub_resources.h"
 #include "packer/platform/case_key.h"
@@ -220,8 +221,11 @@ int RunPack(const PackOptions& o) {
                              stubName);
   }
   // Before anything is written: a package the extractor could not read is no package.
-  CheckStubReads(stub, FormatVersionFor(tree.totalBytes), stubName);
+  CheckStubReads(stub, o.splitSize ? kSplitVersion : FormatVersionFor(tree.totalBytes),
+                 stubName);
   texts.sizeLimit = PackageSizeLimitFor(stub);
+  texts.split = o.splitSize;
+  texts.splitTarget = target;
 
   // What this package is made of, for the build tool to pack again when it changes; judged
   // before anything is written.
@@ -242,24 +246,33 @@ int RunPack(const PackOptions& o) {
     std::fprintf(stderr, "quillspan: %s\n", warning.c_str());
   }
   TemporaryOutput out(target);
+  std::unique_ptr<SplitOutput> split;
   {
     // A script reading the JSON wants nothing else on the terminal either.
     std::optional<ProgressBar> bar;
     if (!o.json && !o.quiet) bar.emplace(tree.totalBytes, Translate("packing"));
     WritePackage(tree, texts, stub, o.level, o.threads, out, [&](std::int64_t n) {
       if (bar) bar->Advance(n);
-    });
+    }, &split);
   }
+  // The side files first: the package is in its place only when its whole set is.
+  if (split) split->Commit();
   out.Commit();
   if (o.depfile) WriteDepfile(PathFromUtf8(*o.depfile), o.output, prerequisites);
-  const PackSummary summary{
+  PackSummary summary{
       o.output,
       tree,
-      out.Size(),
+      out.Size() + (split ? split->SideFileBytes() : 0),
       static_cast<std::int64_t>(stub.size()),
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
       language ? StubLanguageName(*language) : nullptr,
       defaultFolder};
+  if (split) {
+    summary.split = true;
+    summary.sideFiles = split->SideFileCount();
+    summary.firstSideFile = SideFilePath<char>(o.output, 1);
+    summary.lastSideFile = SideFilePath<char>(o.output, summary.sideFiles);
+  }
   if (o.json) {
     PrintPackJson(summary, codePage);
   } else if (!o.quiet) {

@@ -14,6 +14,7 @@
 #include "packer/platform/utf8_path.h"
 #include "packer/read/package_error_text.h"
 #include "packer/read/package_reading.h"
+#include "packer/read/side_file_source.h"
 
 namespace quillspan::packer {
 namespace {
@@ -30,6 +31,20 @@ bool AllZero(ByteSource& source, std::int64_t from, std::int64_t to) {
   if (RecordReader(source, TruncatedPackageError::Region::Trailer).ReadUpTo(bytes, count) != count)
     return false;
   return std::all_of(bytes, bytes + count, [](char c) { return c == 0; });
+}
+
+// The stream of a package with side files ends where its last side file does (or, with
+// none, where the package's first part does); only zero bytes lie before the table.
+void CheckSplitEnd(ByteSource& package, const SideFileTable& table, std::int64_t end,
+                   std::int64_t spanEnd) {
+  if (end != spanEnd) {
+    throw DamagedPackageError(Format(
+        Translate("the compressed data ends %s bytes before the end of the last side file"),
+        spanEnd - end));
+  }
+  if (!AllZero(package, table.FirstPartEnd, table.TableStart)) {
+    throw DamagedPackageError(Translate("bytes other than zeros lie before the side-file table"));
+  }
 }
 
 // How far the checks got: a failure inside a body belongs to file number filesChecked, in
@@ -52,9 +67,14 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage, Progress& progress
     for (std::size_t i = 0; i < files.Count(); ++i) total += files[i].Size;
   }
 
+  const SideFileSet sideFiles(package.source, h, package.path);
+  sideFiles.CheckAll();
   package.source.Seek(h.DataStart);
   const std::int64_t trailer = h.TrailerStart;
-  LimitedSource payload(package.source, trailer);
+  std::unique_ptr<ByteSource> spanned;
+  if (sideFiles.Any()) spanned = sideFiles.OpenPayload(package.path);
+  LimitedSource limited(package.source, trailer);
+  ByteSource& payload = spanned ? *spanned : static_cast<ByteSource&>(limited);
   PayloadWalk walk(payload, c);
   ProgressBar bar(total, Translate("verifying"), !progress.quiet);
   const auto advance = [&](const void*, std::size_t n) {
@@ -88,7 +108,9 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage, Progress& progress
   }
   progress.streamChecked = true;
   const std::int64_t end = h.DataStart + walk.CompressedLength();
-  if (end > trailer || trailer - end >= kPackageAlignment ||
+  if (sideFiles.Any()) {
+    CheckSplitEnd(package.source, sideFiles.Table(), end, spanned->Size());
+  } else if (end > trailer || trailer - end >= kPackageAlignment ||
       !AllZero(package.source, end, trailer)) {
     throw DamagedPackageError(Format(
         Translate("the compressed data ends at %s, but the trailer begins at %s"), end, trailer));

@@ -53,6 +53,15 @@ void PrintPackSummary(const PackSummary& s) {
   }
   std::printf("%s\n%s\n", line.c_str(),
               Format(Translate(folderLine), s.defaultFolder.name).c_str());
+  if (s.sideFiles > 0) {
+    // TRANSLATORS: the number of side files (2 or more), then the first and the last one.
+    const std::string sides =
+        s.sideFiles == 1
+            ? Format(Translate("one side file beside the package: %s"), s.firstSideFile)
+            : Format(Translate("%s side files beside the package: %s to %s"), s.sideFiles,
+                     s.firstSideFile, s.lastSideFile);
+    std::printf("%s\n", sides.c_str());
+  }
 }
 
 // Folders and names as list --json shows them, decoded back from the code page.
@@ -94,6 +103,8 @@ void PrintPackJson(const PackSummary& s, CodePage& codePage) {
   json.Field("bytesIn", s.tree.totalBytes);
   json.Field("bytesOut", s.bytesOut);
   json.Field("stubBytes", s.stubBytes);
+  // Only with --split: how many side files the package has (it may have none).
+  if (s.split) json.Field("sideFiles", static_cast<std::int64_t>(s.sideFiles));
   // The package's size over the bytes packed, stub and catalogue included; null for an
   // empty folder, which has nothing to compare.
   json.Key("ratio");

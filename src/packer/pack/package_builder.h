@@ -2,7 +2,9 @@
 // Writes a package: the stub, the header, the catalogue, the bodies as one zlib stream
 // deflated in blocks on several threads (parallel_deflater.h), the trailer. Memory holds a
 // few blocks, whatever the size of the bodies.
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,8 @@
 
 namespace quillspan::packer {
 
+class SplitOutput;
+
 // The header's texts, already in the package's code page.
 struct PackageTexts {
   std::string title;
@@ -21,10 +25,15 @@ struct PackageTexts {
   bool wait = false;
   // The largest package file the extractor is given (size_limits.h).
   std::int64_t sizeLimit = kMaxExecutableSize;
+  // --split: the largest package and side file, and the package's final path, beside
+  // which the side files go; 0 for one package file.
+  std::int64_t split = 0;
+  std::filesystem::path splitTarget;
 };
 
 // The catalogue records of the tree, in body order.
 std::string EncodeCatalogue(const ScannedTree& tree);
+std::string EncodeCatalogue(const ScannedTree& tree, std::uint8_t formatVersion);
 
 // The header as stored, with DataStart worked out from the sizes of stub, header and
 // catalogue (none of which depends on the bodies).
@@ -37,6 +46,7 @@ StoredHeader MakeHeader(const ScannedTree& tree, const PackageTexts& texts, std:
 // scanned, or when the package would pass texts.sizeLimit.
 void WritePackage(const ScannedTree& tree, const PackageTexts& texts, std::string_view stub,
                   int level, unsigned threads, TemporaryOutput& out,
-                  const std::function<void(std::int64_t)>& onBodyBytes = {});
+                  const std::function<void(std::int64_t)>& onBodyBytes = {},
+                  std::unique_ptr<SplitOutput>* split = nullptr);
 
 }  // namespace quillspan::packer

@@ -33,8 +33,8 @@ void CheckPackageSize(std::int64_t size, std::int64_t limit) {
   throw InputError(Format(
       Translate("the package would reach %s bytes, more than the %s bytes one executable can "
                 "hold: Windows starts no program file of 4 GiB or more, and a signature needs "
-                "room behind the package; pack the content in several packages, each of a "
-                "part of the folder (--exclude)"),
+                "room behind the package; give --split SIZE (1G, for one) to put the rest in "
+                "side files beside the package"),
       size, limit));
 }
 

@@ -57,11 +57,16 @@ std::uint8_t HighestFormatRead(std::string_view stub) {
 void CheckStubReads(std::string_view stub, std::uint8_t formatVersion,
                     const std::string& stubName) {
   if (formatVersion <= kVersionWithWait || HighestFormatRead(stub) >= formatVersion) return;
-  throw InputError(Format(
-      Translate("the extractor \"%s\" does not declare that it reads packages of format version "
-                "%s, which content of 2 GiB or more needs (a QUILLSPAN_FORMAT resource of "
-                "\"%s\"); pack with the built-in extractor, or with one that declares it"),
-      stubName, int(formatVersion), int(formatVersion)));
+  const std::string sentence =
+      formatVersion == kSplitVersion
+          ? Translate("the extractor \"%s\" does not declare that it reads packages of format "
+                      "version %s, which --split needs (a QUILLSPAN_FORMAT resource of \"%s\"); "
+                      "pack with the built-in extractor, or with one that declares it")
+          : Translate("the extractor \"%s\" does not declare that it reads packages of format "
+                      "version %s, which content of 2 GiB or more needs (a QUILLSPAN_FORMAT "
+                      "resource of \"%s\"); pack with the built-in extractor, or with one that "
+                      "declares it");
+  throw InputError(Format(sentence, stubName, int(formatVersion), int(formatVersion)));
 }
 
 std::int64_t PackageSizeLimitFor(std::string_view stub) {

@@ -23,9 +23,10 @@ class Sha256 {
   void Update(const void* data, std::size_t size);
   // The digest as 64 lower-case hexadecimal digits; the object is spent afterwards.
   std::string HexDigest();
+  // The digest's bytes; the object is spent afterwards.
+  std::array<unsigned char, 32> Finish();
 
  private:
-  std::array<unsigned char, 32> Finish();
 
   struct State;  // the system's hash object
   std::unique_ptr<State> state_;

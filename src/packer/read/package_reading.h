@@ -13,7 +13,8 @@
 namespace quillspan::packer {
 
 struct OpenedPackage {
-  explicit OpenedPackage(const std::filesystem::path& path) : source(path) {}
+  explicit OpenedPackage(const std::filesystem::path& path) : path(path), source(path) {}
+  std::filesystem::path path;  // beside which side files are found
   FileSource source;
   PackageHeader header;
   Catalogue catalogue;

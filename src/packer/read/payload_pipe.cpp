@@ -35,9 +35,8 @@ enum class End { NotYet, Ended, CutOff, Damaged, Failed };
 
 class PayloadPipe::Worker {
  public:
-  Worker(const std::filesystem::path& package, std::int64_t start, std::int64_t end,
-         InflateEngine engine)
-      : thread_([this, package, start, end, engine] { Run(package, start, end, engine); }) {}
+  Worker(SourceOpener open, InflateEngine engine)
+      : thread_([this, open = std::move(open), engine] { Run(open, engine); }) {}
 
   ~Worker() {
     {
@@ -74,20 +73,17 @@ class PayloadPipe::Worker {
   }
 
  private:
-  void Run(const std::filesystem::path& package, std::int64_t start, std::int64_t end,
-           InflateEngine engine) {
+  void Run(const SourceOpener& open, InflateEngine engine) {
     try {
-      Inflate(package, start, end, engine);
+      Inflate(open, engine);
     } catch (...) {
       Finish(End::Failed, {}, std::current_exception());
     }
   }
 
-  void Inflate(const std::filesystem::path& package, std::int64_t start, std::int64_t end,
-               InflateEngine engine) {
-    FileSource file(package);
-    file.Seek(start);
-    LimitedSource source(file, end);
+  void Inflate(const SourceOpener& open, InflateEngine engine) {
+    const std::unique_ptr<ByteSource> opened = open();
+    ByteSource& source = *opened;
     const auto inflater = MakeStreamInflater(engine);
     std::vector<unsigned char> input(kInputPiece);
     std::size_t inputAt = 0, inputSize = 0;
@@ -169,7 +165,29 @@ class PayloadPipe::Worker {
 
 PayloadPipe::PayloadPipe(const std::filesystem::path& package, std::int64_t start, std::int64_t end,
                          InflateEngine engine)
-    : worker_(std::make_unique<Worker>(package, start, end, engine)) {}
+    : PayloadPipe(
+          [package, start, end]() -> std::unique_ptr<ByteSource> {
+            // The file and the view of it up to the trailer, as one source.
+            struct Limited final : ByteSource {
+              Limited(const std::filesystem::path& path, std::int64_t end)
+                  : file(path), limited(file, end) {}
+              std::int64_t Size() override { return limited.Size(); }
+              std::int64_t Position() override { return limited.Position(); }
+              void Seek(std::int64_t offset) override { limited.Seek(offset); }
+              std::size_t Read(void* buffer, std::size_t count) override {
+                return limited.Read(buffer, count);
+              }
+              FileSource file;
+              LimitedSource limited;
+            };
+            auto source = std::make_unique<Limited>(package, end);
+            source->file.Seek(start);
+            return source;
+          },
+          engine) {}
+
+PayloadPipe::PayloadPipe(SourceOpener open, InflateEngine engine)
+    : worker_(std::make_unique<Worker>(std::move(open), engine)) {}
 
 PayloadPipe::~PayloadPipe() = default;
 

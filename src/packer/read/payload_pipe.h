@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 
+#include "package/byte_source.h"
 #include "packer/read/stream_inflater.h"
 
 namespace quillspan::packer {
@@ -21,6 +22,10 @@ class PayloadPipe {
   // trailer's place).
   PayloadPipe(const std::filesystem::path& package, std::int64_t start, std::int64_t end,
               InflateEngine engine = FastestInflateEngine());
+  // Inflates the stream from the source open() gives, at its position; open is called on
+  // the pipe's thread (a package with side files: side_file_source.h).
+  using SourceOpener = std::function<std::unique_ptr<ByteSource>()>;
+  explicit PayloadPipe(SourceOpener open, InflateEngine engine = FastestInflateEngine());
   // Stops the thread wherever it is.
   ~PayloadPipe();
   PayloadPipe(const PayloadPipe&) = delete;
