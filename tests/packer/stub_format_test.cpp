@@ -30,10 +30,10 @@ std::string StubDeclaring(const std::optional<std::string>& text,
   return pe::ReplaceResources(image, resources);
 }
 
-TEST(StubFormat, TheBuiltInStubsReadVersionThree) {
+TEST(StubFormat, TheBuiltInStubsReadSideFiles) {
   for (StubArchitecture architecture : {StubArchitecture::X86, StubArchitecture::X64}) {
     const std::string stub(EmbeddedStub(architecture));
-    EXPECT_EQ(HighestFormatRead(stub), kLargeVersion);
+    EXPECT_EQ(HighestFormatRead(stub), kSplitVersion);
     EXPECT_EQ(PackageSizeLimitFor(stub), kMaxExecutableSize);
   }
 }
@@ -69,6 +69,16 @@ TEST(StubFormat, AVersionThreePackageNeedsAStubThatDeclaresIt) {
   const std::string undeclared = StubDeclaring(std::nullopt);
   EXPECT_NO_THROW(CheckStubReads(undeclared, kVersionWithWait, "old.exe"));
   EXPECT_NO_THROW(CheckStubReads(StubDeclaring("3"), kLargeVersion, "new.exe"));
+  // Side files need a stub that declares 4: one that reads version 3 only is refused.
+  EXPECT_NO_THROW(CheckStubReads(StubDeclaring("4"), kSplitVersion, "split.exe"));
+  try {
+    CheckStubReads(StubDeclaring("3"), kSplitVersion, "new.exe");
+    ADD_FAILURE() << "accepted";
+  } catch (const InputError& e) {
+    EXPECT_NE(std::string(e.what()).find("format version 4, which --split needs"),
+              std::string::npos)
+        << e.what();
+  }
   try {
     CheckStubReads(undeclared, kLargeVersion, "old.exe");
     ADD_FAILURE() << "accepted";
