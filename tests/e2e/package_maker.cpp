@@ -75,6 +75,7 @@ void Pack(const std::wstring& folder, const std::wstring& output, const PackOpti
   }
   if (!options.company.empty()) commandLine += L" --company " + Quoted(options.company);
   if (!options.language.empty()) commandLine += L" --language " + options.language;
+  if (!options.split.empty()) commandLine += L" --split " + options.split;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};

@@ -31,6 +31,7 @@ struct PackOptions {
   std::wstring productVersion;
   std::wstring company;
   std::wstring language;  // pt-BR, en or auto; empty: not given (the default, pt-BR)
+  std::wstring split;     // --split SIZE; empty: one package file
 };
 
 // The stub the journeys run: QUILLSPAN_E2E_ARCH=x86 picks the x86 one, anything else the
