@@ -101,6 +101,24 @@ open(sys.argv[2], "wb").write(package)
 PY
 }
 
+# A package of version 3 stored again in version 4 (pack --split) with no side file: its
+# table, which a mutation turns into one naming side files, before the trailer.
+version_four() {
+  python3 - "$@" <<'PY'
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+at = struct.unpack("<i", data[-4:])[0]
+data_start = struct.unpack("<i", data[at:at + 4])[0]
+assert data[at + 4:at + 12] == b"\x07version" and data[at + 12] == 3
+data[at + 12] = 4
+payload = bytes(data[data_start:-4]).rstrip(b"\0")
+package = bytes(data[:data_start]) + payload
+table = struct.pack("<qi", len(payload), 0)
+package += b"\0" * ((8 - (len(package) + len(table) + 4) % 8) % 8) + table + struct.pack("<i", at)
+open(sys.argv[2], "wb").write(package)
+PY
+}
+
 package_seeds() {
   printf 'MZ' > "$work/stub"
   head -c 62 /dev/zero >> "$work/stub"
@@ -116,6 +134,8 @@ package_seeds() {
   version_three "$seeds/nested-run.pkg" "$seeds/nested-run-v3.pkg"
   version_three "$seeds/sizes.pkg" "$seeds/sizes-v3.pkg"
   version_three "$seeds/sizes.pkg" "$seeds/sizes-v3-claims-5G.pkg" $((5 << 30))
+  # usage: version_four IN OUT
+  version_four "$seeds/nested-run-v3.pkg" "$seeds/nested-run-v4.pkg"
 
   small_pe "$work/small.exe"
   "$quillspan" pack "$work/nested" -o "$seeds/behind-pe.exe" --title "Atrás de um PE" \

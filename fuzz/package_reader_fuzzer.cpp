@@ -10,6 +10,7 @@
 #include "package/format.h"
 #include "package/package_recognition.h"
 #include "package/payload_walk.h"
+#include "package/side_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quillspan;
@@ -19,8 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ParsePackageHeader(source, header);
     Catalogue catalogue;
     ReadCatalogueRecords(source, header, catalogue, [](const std::string&) { return true; });
+    // A package with side files: its table read, and the first part walked with every side
+    // file empty, so that the walk runs into their ends.
+    SideFileTable table;
+    if (HasSideFiles(header.FormatVersion)) table = ReadSideFileTable(source, header);
+    MemorySource noSideFile{std::string_view()};
     source.Seek(header.DataStart);
-    LimitedSource payload(source, source.Size() - static_cast<std::int64_t>(kTrailerSize));
+    LimitedSource limited(source, source.Size() - static_cast<std::int64_t>(kTrailerSize));
+    SpannedSource spanned(source, table, [&](std::size_t) -> ByteSource& { return noSideFile; });
+    ByteSource& payload = HasSideFiles(header.FormatVersion) ? static_cast<ByteSource&>(spanned)
+                                                              : limited;
     PayloadWalk walk(payload, catalogue);
     while (walk.NextFile()) {
       // Sizes are taken as read; cap them so a claimed 2 GiB body of zeros stays quick.
