@@ -2,11 +2,13 @@
 # Packages made with --split: the set of side files beside the package lists, verifies and
 # extracts byte for byte; a side file removed, cut short or changed by one byte is named by
 # verify (exit 1) and extract, which then writes nothing; content that fits the package
-# file makes no side file; a signed package still reads its side files.
+# file makes no side file; an interrupted pack leaves no side file; a signed package still
+# reads its side files.
 #
 # usage: split_package.sh PACKER
 set -euo pipefail
 packer=$1
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillspan-split-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -94,6 +96,28 @@ for size in 1048575 0 -5 1X 5G 1.5M; do
   grep -q -- "--split expects a size" split.err || fail "--split $size: $(cat split.err)"
 done
 ls recusado.* > /dev/null 2>&1 && fail "a refused pack left files"
+
+# Interrupted once side files are being written: none of them is left, nor the package.
+quillspan=$packer
+# shellcheck source=background_jobs.sh
+source "$here/background_jobs.sh"
+mkdir -p grande/in grande/out
+head -c 40000000 /dev/urandom > grande/in/random.bin
+start pack grande/in -o grande/out/p.exe --title t --threads 1 --split 1M > /dev/null 2>&1 &
+pid=$!
+seen=
+while kill -0 $pid 2>/dev/null; do
+  seen=$(find grande/out -name 'p.003.tmp-*' -size +0 | head -1)
+  [ -n "$seen" ] && break
+done
+kill -STOP $pid 2>/dev/null || true
+[ -n "$seen" ] || fail "the third side file was never seen being written"
+kill -INT $pid 2>/dev/null || true
+kill -CONT $pid 2>/dev/null || true
+wait_for_end $pid
+[ "$status" = 130 ] || fail "interrupted: exit $status, not 130"
+[ -z "$(ls grande/out)" ] || fail "an interrupted pack left: $(ls grande/out)"
+rm -rf grande
 
 # Signed, the package keeps its side files' table inside the signature, and still reads.
 if command -v osslsigncode > /dev/null; then
