@@ -125,10 +125,33 @@ if "$packer" pack "$big" -o "$work/saida/demais.exe" --title Demais --level 1 --
 else
   cat "$work/refusal.txt"
   grep -q "one executable can hold" "$work/refusal.txt" || fail "the refusal does not say why"
-  grep -q "several packages" "$work/refusal.txt" || fail "the refusal does not say what to do"
+  grep -q -- "--split" "$work/refusal.txt" || fail "the refusal does not say what to do"
   [ -z "$(ls -A "$work/saida" 2>/dev/null)" ] || fail "the refused pack left $(ls -A "$work/saida")"
 fi
-rm -rf "$big" "$work/saida"
+rm -rf "$work/saida"
+
+# 3. The same content with --split 1G: the package file and four side files of at most
+#    1 GiB, read as one set natively and through both stubs.
+step "content in side files"
+mkdir -p "$big/zz" && : > "$big/zz/vazio.txt"
+required=$((2 * (2 * GiB + 200 * MiB + 13)))
+for arch in x64 x86; do
+  package=$work/partes-$arch.exe
+  step "side files: pack and run, $arch"
+  "$packer" pack "$big" -o "$package" --title Partes --arch "$arch" --level 1 --split 1G \
+    --quiet || { fail "pack --split 1G $arch"; continue; }
+  for part in "$package" "$work/partes-$arch".00[1-9]; do
+    [ "$(stat -c %s "$part")" -le $GiB ] || fail "$part is larger than --split 1G"
+  done
+  [ -e "$work/partes-$arch.004" ] && [ ! -e "$work/partes-$arch.006" ] ||
+    fail "unexpected side files: $(ls "$work")"
+  if [ "$arch" = x64 ]; then
+    check_natively "$package" "$big" "$required" 4
+  fi
+  through_stub "$package" "$big" "$required" Partes "$arch"
+  rm -f "$package" "$work/partes-$arch".00[1-9]
+done
+rm -rf "$big"
 
 # The largest content of version 2, 2 GiB less a byte, makes a package file past 2 GiB:
 # still version 2, as before version 3 existed, and read in 64 bits.
