@@ -29,8 +29,8 @@ JOBS ?= $(shell nproc)
 # format version 3: the QUILLSPAN_FORMAT resource, by which the stub declares it reads them,
 # and sizes, free space and progress counted in 64 bits; +6,656 for side files (their table,
 # each opened and checked with CNG's SHA-256 before use, and the payload read on through
-# them). Measured with GCC 12.
-STUB_BUDGET := 178688
+# them); 512 less for asking a written file's identity of ntdll. Measured with GCC 12.
+STUB_BUDGET := 178176
 # The x86 stub, with 8 KB of room: larger than the x64 one, because its DWARF-2 unwinder and
 # unwind tables (.eh_frame) are in the image, where x64 has the system's unwinder and the
 # smaller .pdata and .xdata.
