@@ -30,10 +30,12 @@ constexpr std::int64_t kSmallBody = 64 << 10;
 // whole stream has been checked.
 class Extractor {
  public:
-  Extractor(const std::filesystem::path& path, OpenedPackage& package, CodePage& codePage,
-            const std::filesystem::path& root, ExistingFiles existing, bool quiet)
+  Extractor(const std::filesystem::path& path, OpenedPackage& package, const Catalogue& catalogue,
+            CodePage& codePage, const std::filesystem::path& root, ExistingFiles existing,
+            bool quiet)
       : path_(path),
         package_(package),
+        catalogue_(catalogue),
         codePage_(codePage),
         root_(root),
         existing_(existing),
@@ -42,7 +44,7 @@ class Extractor {
   std::size_t Kept() const { return kept_; }
 
   std::size_t Run() {
-    const Catalogue& c = package_.catalogue;
+    const Catalogue& c = catalogue_;
     // Each name decoded once, and kept by the destination alone.
     std::vector<std::string> folderTexts;
     folderTexts.reserve(c.Folders.size());
@@ -189,6 +191,7 @@ class Extractor {
   std::size_t kept_ = 0;  // existing files left as they were (--skip-existing)
   std::filesystem::path path_;
   OpenedPackage& package_;
+  const Catalogue& catalogue_;
   CodePage& codePage_;
   std::filesystem::path root_;
   ExistingFiles existing_;
@@ -204,9 +207,12 @@ int RunExtract(const ExtractOptions& o) {
   CodePage codePage(o.codePage);
   const auto package = OpenPackage(PathFromUtf8(o.package));
   // Everything is checked before anything is created.
-  CheckCatalogueIsSafe(package->catalogue, codePage);
+  CheckCatalogueIsSafe(*package, codePage);
+  Catalogue catalogue;
+  ReadCatalogueRecords(package->source, package->header, catalogue, {});
   const std::filesystem::path root = PathFromUtf8(o.destination);
-  Extractor extractor(PathFromUtf8(o.package), *package, codePage, root, o.existing, o.quiet);
+  Extractor extractor(PathFromUtf8(o.package), *package, catalogue, codePage, root, o.existing,
+                      o.quiet);
   const std::size_t count = extractor.Run();
   if (o.quiet) return 0;
   std::string line =
