@@ -22,6 +22,12 @@
 namespace quillspan::packer {
 namespace {
 
+// The catalogue walked again is not the one checked: another program changed the file.
+[[noreturn]] void PackageChanged() {
+  throw DamagedPackageError(
+      Translate("the package changed while it was read; nothing was extracted"));
+}
+
 // Bodies up to this size are taken whole and written by the destination's threads.
 constexpr std::int64_t kSmallBody = 64 << 10;
 
@@ -30,13 +36,13 @@ constexpr std::int64_t kSmallBody = 64 << 10;
 // whole stream has been checked.
 class Extractor {
  public:
-  Extractor(const std::filesystem::path& path, OpenedPackage& package, const Catalogue& catalogue,
-            CodePage& codePage, const std::filesystem::path& root, ExistingFiles existing,
-            bool quiet)
+  Extractor(const std::filesystem::path& path, OpenedPackage& package, CodePage& codePage,
+            std::vector<std::string> topNames, const std::filesystem::path& root,
+            ExistingFiles existing, bool quiet)
       : path_(path),
         package_(package),
-        catalogue_(catalogue),
         codePage_(codePage),
+        topNames_(std::move(topNames)),
         root_(root),
         existing_(existing),
         quiet_(quiet) {}
@@ -44,66 +50,59 @@ class Extractor {
   std::size_t Kept() const { return kept_; }
 
   std::size_t Run() {
-    const Catalogue& c = catalogue_;
-    // Each name decoded once, and kept by the destination alone.
-    std::vector<std::string> folderTexts;
-    folderTexts.reserve(c.Folders.size());
-    std::vector<std::string> topNames;
-    for (const std::string& text : c.Folders) {
-      folderTexts.push_back(*codePage_.Decode(text));
-      const std::string& folder = folderTexts.back();
-      const std::size_t skip = folder.find_first_not_of("\\/");
-      if (skip != std::string::npos)
-        topNames.push_back(folder.substr(skip, folder.find_first_of("\\/", skip) - skip));
-    }
-    if (!c.Files.empty()) {
-      for (std::size_t i = 0; i < c.Files[0].Count(); ++i)
-        topNames.push_back(*codePage_.Decode(c.Files[0][i].Name));
-    }
-
-    StagedDestination destination(root_, topNames, existing_);
-    std::size_t fileCount = 0, nameBytes = 0;
-    for (const std::string& folder : folderTexts) nameBytes += folder.size();
-    for (const FileList& files : c.Files) {
-      fileCount += files.Count();
-      for (std::size_t i = 0; i < files.Count(); ++i) nameBytes += files[i].Name.size();
-    }
+    StagedDestination destination(root_, topNames_, existing_);
     // Decoded names can be longer (UTF-8 of a code page's letters): a little room more.
-    destination.Reserve(fileCount, nameBytes + nameBytes / 8);
-    std::vector<std::uint32_t> folders;
-    folders.reserve(folderTexts.size());
-    for (const std::string& folder : folderTexts) folders.push_back(destination.AddFolder(folder));
-    folderTexts = {};
+    destination.Reserve(package_.files, package_.nameBytes + package_.nameBytes / 8);
+    // The catalogue is walked again, once for the folders and once for the files, as the
+    // destination takes them; nothing of a record is kept but what the payload needs. Each
+    // name is checked again as it is decoded: the check before read the same file, but
+    // nothing unsafe may reach the destination even if the file changed since.
+    std::vector<std::uint32_t> folders;  // the destination's number of each folder record
+    folders.reserve(package_.folders + 1);
+    folders.push_back(destination.AddFolder({}));
+    WalkCatalogue(package_, [&](const CatalogueRecord& record) {
+      if (record.tag == kFolderRecord)
+        folders.push_back(destination.AddFolder(DecodedSafeFolder(codePage_, record.text)));
+      return true;
+    });
+    if (folders.size() != package_.folders + 1) PackageChanged();
     // Every name is checked in the destination before the first body is inflated.
+    std::vector<std::int64_t> sizes;
+    std::vector<std::int32_t> times;
     std::vector<bool> written;  // false: an existing file kept
-    written.reserve(fileCount);
+    sizes.reserve(package_.files);
+    times.reserve(package_.files);
+    written.reserve(package_.files);
     std::int64_t total = 0;
-    for (std::size_t folder = 0; folder < c.Files.size(); ++folder) {
-      const FileList& files = c.Files[folder];
-      for (std::size_t i = 0; i < files.Count(); ++i) {
-        total += files[i].Size;
-        written.push_back(destination.AddFile(folders[folder], *codePage_.Decode(files[i].Name)));
+    std::size_t folder = 0;
+    WalkCatalogue(package_, [&](const CatalogueRecord& record) {
+      if (record.tag == kFolderRecord) {
+        if (++folder >= folders.size()) PackageChanged();
+        return true;
       }
-    }
+      total += record.size;
+      sizes.push_back(record.size);
+      times.push_back(record.age);
+      written.push_back(destination.AddFile(
+          folders[folder], DecodedSafeFile(codePage_, {}, record.text)));
+      return true;
+    });
+    if (sizes.size() != package_.files) PackageChanged();
 
     // The payload begins at DataStart, even after a catalogue record that ran past it.
     PayloadPipe payload(path_, package_.header.DataStart, package_.header.TrailerStart);
-    std::uint32_t place = 0;
     std::size_t count = 0;
     {
       ProgressBar bar(total, Translate("extracting"), !quiet_);
       const auto advance = [&](std::int64_t n) { bar.Advance(n); };
-      for (std::size_t folder = 0; folder < c.Files.size(); ++folder) {
-        const FileList& files = c.Files[folder];
-        for (std::size_t i = 0; i < files.Count(); ++i, ++place) {
-          if (!written[place]) {
-            PassOver(payload, files[i], destination, place, advance);
-            ++kept_;
-            continue;
-          }
-          WriteFile(payload, files[i], destination, place, advance);
-          ++count;
+      for (std::uint32_t place = 0; place < sizes.size(); ++place) {
+        if (!written[place]) {
+          PassOver(payload, sizes[place], destination, place, advance);
+          ++kept_;
+          continue;
         }
+        WriteFile(payload, sizes[place], times[place], destination, place, advance);
+        ++count;
       }
     }
     CheckStreamEnd(payload);
@@ -124,11 +123,11 @@ class Extractor {
 
   // The body of a file whose existing copy is kept: read through, so that the stream is
   // checked whole all the same.
-  static void PassOver(PayloadPipe& payload, const CatalogueEntry& entry,
+  static void PassOver(PayloadPipe& payload, std::int64_t size,
                        const StagedDestination& destination, std::uint32_t file,
                        const Advance& advance) {
     try {
-      TakeBody(payload, entry.Size, [&](std::span<const unsigned char> piece) {
+      TakeBody(payload, size, [&](std::span<const unsigned char> piece) {
         advance(static_cast<std::int64_t>(piece.size()));
       });
     } catch (const PackageError& e) {
@@ -136,25 +135,25 @@ class Extractor {
     }
   }
 
-  void WriteFile(PayloadPipe& payload, const CatalogueEntry& entry,
+  void WriteFile(PayloadPipe& payload, std::int64_t size, std::int32_t dosTime,
                  StagedDestination& destination, std::uint32_t file, const Advance& advance) {
-    if (entry.Size <= kSmallBody) {
+    if (size <= kSmallBody) {
       std::string body;
-      body.reserve(static_cast<std::size_t>(entry.Size));
+      body.reserve(static_cast<std::size_t>(size));
       try {
-        TakeBody(payload, entry.Size, [&](std::span<const unsigned char> piece) {
+        TakeBody(payload, size, [&](std::span<const unsigned char> piece) {
           body.append(reinterpret_cast<const char*>(piece.data()), piece.size());
           advance(static_cast<std::int64_t>(piece.size()));
         });
       } catch (const PackageError& e) {
         Damaged(e, destination.InPackage(file));
       }
-      destination.WriteWholeBody(file, std::move(body), times_.UnixSeconds(entry.DosTime));
+      destination.WriteWholeBody(file, std::move(body), times_.UnixSeconds(dosTime));
       return;
     }
     destination.BeginBody(file);
     try {
-      TakeBody(payload, entry.Size, [&](std::span<const unsigned char> piece) {
+      TakeBody(payload, size, [&](std::span<const unsigned char> piece) {
         destination.WriteBody(
             std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
         advance(static_cast<std::int64_t>(piece.size()));
@@ -162,7 +161,7 @@ class Extractor {
     } catch (const PackageError& e) {
       Damaged(e, destination.InPackage(file));
     }
-    const std::optional<std::int64_t> modified = times_.UnixSeconds(entry.DosTime);
+    const std::optional<std::int64_t> modified = times_.UnixSeconds(dosTime);
     if (!destination.EndBody(modified.value_or(0)) || !modified) {
       const std::string warning = Format(Translate("warning: the time of \"%s\" could not be set"),
                                          Utf8FromPath(destination.Shown(file)));
@@ -191,8 +190,8 @@ class Extractor {
   std::size_t kept_ = 0;  // existing files left as they were (--skip-existing)
   std::filesystem::path path_;
   OpenedPackage& package_;
-  const Catalogue& catalogue_;
   CodePage& codePage_;
+  std::vector<std::string> topNames_;  // the first names of the catalogue's paths
   std::filesystem::path root_;
   ExistingFiles existing_;
   bool quiet_;
@@ -207,12 +206,10 @@ int RunExtract(const ExtractOptions& o) {
   CodePage codePage(o.codePage);
   const auto package = OpenPackage(PathFromUtf8(o.package));
   // Everything is checked before anything is created.
-  CheckCatalogueIsSafe(*package, codePage);
-  Catalogue catalogue;
-  ReadCatalogueRecords(package->source, package->header, catalogue, {});
+  CheckedCatalogue checked = CheckCatalogueIsSafe(*package, codePage);
   const std::filesystem::path root = PathFromUtf8(o.destination);
-  Extractor extractor(PathFromUtf8(o.package), *package, catalogue, codePage, root, o.existing,
-                      o.quiet);
+  Extractor extractor(PathFromUtf8(o.package), *package, codePage, std::move(checked.topNames),
+                      root, o.existing, o.quiet);
   const std::size_t count = extractor.Run();
   if (o.quiet) return 0;
   std::string line =
