@@ -22,12 +22,6 @@
 namespace quillspan::packer {
 namespace {
 
-// The catalogue walked again is not the one checked: another program changed the file.
-[[noreturn]] void PackageChanged() {
-  throw DamagedPackageError(
-      Translate("the package changed while it was read; nothing was extracted"));
-}
-
 // Bodies up to this size are taken whole and written by the destination's threads.
 constexpr std::int64_t kSmallBody = 64 << 10;
 
@@ -37,12 +31,10 @@ constexpr std::int64_t kSmallBody = 64 << 10;
 class Extractor {
  public:
   Extractor(const std::filesystem::path& path, OpenedPackage& package, CodePage& codePage,
-            std::vector<std::string> topNames, const std::filesystem::path& root,
-            ExistingFiles existing, bool quiet)
+            const std::filesystem::path& root, ExistingFiles existing, bool quiet)
       : path_(path),
         package_(package),
         codePage_(codePage),
-        topNames_(std::move(topNames)),
         root_(root),
         existing_(existing),
         quiet_(quiet) {}
@@ -50,44 +42,31 @@ class Extractor {
   std::size_t Kept() const { return kept_; }
 
   std::size_t Run() {
-    StagedDestination destination(root_, topNames_, existing_);
+    // Each name is decoded once, by the check, which hands it to the destination; the
+    // destination keeps it (one arena of names, small records) and this keeps 12 bytes a
+    // file for the payload. Nothing is done on disk before the whole catalogue is checked.
+    StagedDestination destination(root_, existing_);
     // Decoded names can be longer (UTF-8 of a code page's letters): a little room more.
     destination.Reserve(package_.files, package_.nameBytes + package_.nameBytes / 8);
-    // The catalogue is walked again, once for the folders and once for the files, as the
-    // destination takes them; nothing of a record is kept but what the payload needs. Each
-    // name is checked again as it is decoded: the check before read the same file, but
-    // nothing unsafe may reach the destination even if the file changed since.
-    std::vector<std::uint32_t> folders;  // the destination's number of each folder record
-    folders.reserve(package_.folders + 1);
-    folders.push_back(destination.AddFolder({}));
-    WalkCatalogue(package_, [&](const CatalogueRecord& record) {
-      if (record.tag == kFolderRecord)
-        folders.push_back(destination.AddFolder(DecodedSafeFolder(codePage_, record.text)));
-      return true;
-    });
-    if (folders.size() != package_.folders + 1) PackageChanged();
-    // Every name is checked in the destination before the first body is inflated.
     std::vector<std::int64_t> sizes;
     std::vector<std::int32_t> times;
-    std::vector<bool> written;  // false: an existing file kept
     sizes.reserve(package_.files);
     times.reserve(package_.files);
-    written.reserve(package_.files);
     std::int64_t total = 0;
-    std::size_t folder = 0;
-    WalkCatalogue(package_, [&](const CatalogueRecord& record) {
-      if (record.tag == kFolderRecord) {
-        if (++folder >= folders.size()) PackageChanged();
-        return true;
-      }
-      total += record.size;
-      sizes.push_back(record.size);
-      times.push_back(record.age);
-      written.push_back(destination.AddFile(
-          folders[folder], DecodedSafeFile(codePage_, {}, record.text)));
-      return true;
-    });
-    if (sizes.size() != package_.files) PackageChanged();
+    std::uint32_t folder = destination.AddFolder({});
+    const CheckedCatalogue checked = CheckCatalogueIsSafe(
+        package_, codePage_, [&](const CatalogueRecord& record, const std::string& decoded) {
+          if (record.tag == kFolderRecord) {
+            folder = destination.AddFolder(decoded);
+            return;
+          }
+          total += record.size;
+          sizes.push_back(record.size);
+          times.push_back(record.age);
+          destination.AddFile(folder, decoded);
+        });
+    // Every name is looked at in the destination before the first body is inflated.
+    destination.Open(checked.topNames);
 
     // The payload begins at DataStart, even after a catalogue record that ran past it.
     PayloadPipe payload(path_, package_.header.DataStart, package_.header.TrailerStart);
@@ -96,7 +75,7 @@ class Extractor {
       ProgressBar bar(total, Translate("extracting"), !quiet_);
       const auto advance = [&](std::int64_t n) { bar.Advance(n); };
       for (std::uint32_t place = 0; place < sizes.size(); ++place) {
-        if (!written[place]) {
+        if (destination.IsKept(place)) {
           PassOver(payload, sizes[place], destination, place, advance);
           ++kept_;
           continue;
@@ -191,7 +170,6 @@ class Extractor {
   std::filesystem::path path_;
   OpenedPackage& package_;
   CodePage& codePage_;
-  std::vector<std::string> topNames_;  // the first names of the catalogue's paths
   std::filesystem::path root_;
   ExistingFiles existing_;
   bool quiet_;
@@ -205,11 +183,8 @@ int RunExtract(const ExtractOptions& o) {
   const InterruptWatch watch;
   CodePage codePage(o.codePage);
   const auto package = OpenPackage(PathFromUtf8(o.package));
-  // Everything is checked before anything is created.
-  CheckedCatalogue checked = CheckCatalogueIsSafe(*package, codePage);
   const std::filesystem::path root = PathFromUtf8(o.destination);
-  Extractor extractor(PathFromUtf8(o.package), *package, codePage, std::move(checked.topNames),
-                      root, o.existing, o.quiet);
+  Extractor extractor(PathFromUtf8(o.package), *package, codePage, root, o.existing, o.quiet);
   const std::size_t count = extractor.Run();
   if (o.quiet) return 0;
   std::string line =

@@ -103,9 +103,10 @@ class NameCheck {
     levels_.push_back(Level{0, 0, 0, 0, true});
   }
 
-  void Folder(const std::string& raw) {
-    const std::string path = DecodedSafeFolder(codePage_, raw);
-    folderPath_ = path;
+  // Returns the decoded path.
+  const std::string& Folder(const std::string& raw) {
+    folderPath_ = DecodedSafeFolder(codePage_, raw);
+    const std::string& path = folderPath_;
     current_ = Levels(path);
     recordLevels_.push_back(current_);
     if (levels_[current_].named) {
@@ -113,20 +114,24 @@ class NameCheck {
     }
     levels_[current_].named = true;
     runKeys_.clear();
+    return folderPath_;
   }
 
-  void File(const std::string& raw) {
-    const std::string name = DecodedSafeFile(codePage_, folderPath_, raw);
+  // Returns the decoded name.
+  const std::string& File(const std::string& raw) {
+    fileName_ = DecodedSafeFile(codePage_, folderPath_, raw);
+    const std::string& name = fileName_;
     if (current_ == 0) topNames_.push_back(name);
-    if (conflict_) return;
+    if (conflict_) return name;
     const auto [at, added] = runKeys_.try_emplace(CaseKey(name), name);
-    if (added) return;
+    if (added) return name;
     const std::string earlier = FilePath(current_, at->second), later = FilePath(current_, name);
     if (earlier == later) {
       Conflict(Format(Translate("the catalogue names \"%s\" twice"), later));
     } else {
       Conflict(DifferInCase(earlier, later));
     }
+    return name;
   }
 
   // After the first walk: the first conflict among the folders, or of files in one folder.
@@ -240,6 +245,7 @@ class NameCheck {
   std::size_t secondFolder_ = 0;
   std::uint32_t current_ = 0;
   std::string folderPath_;  // the current record's, decoded
+  std::string fileName_;    // the last file's, decoded
   std::unordered_map<std::string, std::string> runKeys_;  // case key: name, of its files
   std::vector<std::string> topNames_;
   std::optional<std::string> conflict_;
@@ -247,14 +253,13 @@ class NameCheck {
 
 }  // namespace
 
-CheckedCatalogue CheckCatalogueIsSafe(OpenedPackage& package, CodePage& codePage) {
+CheckedCatalogue CheckCatalogueIsSafe(OpenedPackage& package, CodePage& codePage,
+                                      const CheckedRecordVisitor& take) {
   NameCheck check(codePage);
   WalkCatalogue(package, [&](const CatalogueRecord& record) {
-    if (record.tag == kFolderRecord) {
-      check.Folder(record.text);
-    } else {
-      check.File(record.text);
-    }
+    const std::string& decoded =
+        record.tag == kFolderRecord ? check.Folder(record.text) : check.File(record.text);
+    if (take) take(record, decoded);
     return true;
   });
   check.ThrowConflict();

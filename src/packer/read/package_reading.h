@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,12 @@ struct CheckedCatalogue {
 // way to one.
 // Walks the records once, and a second time for the files against the folders; keeps the
 // folders' names and those of one folder's files at a time.
-CheckedCatalogue CheckCatalogueIsSafe(OpenedPackage& package, CodePage& codePage);
+// take, when given, receives each record of the first walk with its text decoded, once that
+// text passed its own check, so that a reader decodes no name twice: the conflicts are known
+// only at the end, so it must do nothing on disk before this returns.
+using CheckedRecordVisitor =
+    std::function<void(const CatalogueRecord& record, const std::string& decoded)>;
+CheckedCatalogue CheckCatalogueIsSafe(OpenedPackage& package, CodePage& codePage,
+                                      const CheckedRecordVisitor& take = {});
 
 }  // namespace quillspan::packer
