@@ -83,9 +83,21 @@ bool SetAttributesOf(HANDLE entry, DWORD attributes) {
 }
 
 FileIdentity IdentityOf(HANDLE entry) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(entry, &info)) return {};
-  return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  // NtQueryInformationFile is ntdll's, which every process has loaded; FileInternalInformation
+  // (6) gives the index alone. Documented in the driver kit, not in the Win32 headers.
+  using QueryInformationFile = LONG(WINAPI*)(HANDLE, void* status, void* info, ULONG length,
+                                            int informationClass);
+  static const auto query = reinterpret_cast<QueryInformationFile>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+  struct {
+    ULONG_PTR statusAndInformation[2];
+  } status{};
+  LARGE_INTEGER index{};
+  constexpr int kFileInternalInformation = 6;
+  if (!query || query(entry, &status, &index, sizeof index, kFileInternalInformation) < 0) {
+    return {};
+  }
+  return {static_cast<std::uint64_t>(index.QuadPart)};
 }
 
 bool DeleteWhenClosed(HANDLE file) {

@@ -45,14 +45,17 @@ std::optional<DWORD> AttributesOf(HANDLE entry);
 bool SetAttributesOf(HANDLE entry, DWORD attributes);
 // What tells one file from another on the machine, whatever its names: its volume's serial
 // number and its index there. All zero: unknown.
+// Which file of its volume an entry is: its file index (FILE_INTERNAL_INFORMATION). The
+// volume is left out because every file a run compares lies below one destination root,
+// where no level may be a junction or mount point; and asking for it
+// (GetFileInformationByHandle) costs half a millisecond a call under Wine, where this is
+// asked once for every file a run writes.
 struct FileIdentity {
-  DWORD volume = 0;
-  DWORD indexHigh = 0;
-  DWORD indexLow = 0;
+  std::uint64_t index = 0;
   bool operator==(const FileIdentity&) const = default;
-  bool Known() const { return (indexHigh | indexLow) != 0; }
+  bool Known() const { return index != 0; }
 };
-// The identity of an open file or folder; all zero when the system does not tell it.
+// The identity of an open file or folder; zero when the system does not tell it.
 FileIdentity IdentityOf(HANDLE entry);
 // Marks an open file for deletion when its last handle is closed (DELETE access): the file
 // that goes is the one the handle holds, whatever its name names by then.
