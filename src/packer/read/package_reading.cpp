@@ -1,5 +1,6 @@
 #include "packer/read/package_reading.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -99,12 +100,15 @@ namespace {
 // folders needs every folder known: that is a second walk.
 class NameCheck {
  public:
-  explicit NameCheck(CodePage& codePage) : codePage_(codePage) {
+  // keepTopNames: the root's files and top folders are kept for TakeTopNames.
+  NameCheck(CodePage& codePage, bool keepTopNames)
+      : codePage_(codePage), keepTopNames_(keepTopNames) {
     levels_.push_back(Level{0, 0, 0, 0, true});
   }
 
   // Returns the decoded path.
   const std::string& Folder(const std::string& raw) {
+    EndRun();
     folderPath_ = DecodedSafeFolder(codePage_, raw);
     const std::string& path = folderPath_;
     current_ = Levels(path);
@@ -113,7 +117,6 @@ class NameCheck {
       Conflict(Format(Translate("the catalogue names \"%s\" twice"), PathOf(current_)));
     }
     levels_[current_].named = true;
-    runKeys_.clear();
     return folderPath_;
   }
 
@@ -121,21 +124,18 @@ class NameCheck {
   const std::string& File(const std::string& raw) {
     fileName_ = DecodedSafeFile(codePage_, folderPath_, raw);
     const std::string& name = fileName_;
-    if (current_ == 0) topNames_.push_back(name);
+    if (current_ == 0 && keepTopNames_) topNames_.push_back(name);
     if (conflict_) return name;
-    const auto [at, added] = runKeys_.try_emplace(CaseKey(name), name);
-    if (added) return name;
-    const std::string earlier = FilePath(current_, at->second), later = FilePath(current_, name);
-    if (earlier == later) {
-      Conflict(Format(Translate("the catalogue names \"%s\" twice"), later));
-    } else {
-      Conflict(DifferInCase(earlier, later));
-    }
+    run_.push_back(RunName{std::hash<std::string>{}(CaseKey(name)),
+                           static_cast<std::uint32_t>(runNames_.size()),
+                           static_cast<std::uint16_t>(name.size())});
+    runNames_.append(name);
     return name;
   }
 
   // After the first walk: the first conflict among the folders, or of files in one folder.
-  void ThrowConflict() const {
+  void ThrowConflict() {
+    EndRun();
     if (conflict_) throw DamagedPackageError(*conflict_);
   }
 
@@ -157,6 +157,7 @@ class NameCheck {
   }
 
   std::vector<std::string> TakeTopNames() {
+    if (!keepTopNames_) return {};
     for (const Level& level : levels_) {
       if (&level != &levels_[0] && level.parent == 0) topNames_.emplace_back(NameOf(level));
     }
@@ -171,6 +172,40 @@ class NameCheck {
     std::uint32_t children;
     bool named;  // by a folder record (the root: by the package itself)
   };
+
+  // A file of the current folder record: its case key's hash and its name in runNames_.
+  struct RunName {
+    std::size_t hash;
+    std::uint32_t name;
+    std::uint16_t length;
+  };
+
+  // The files of one folder record, all there: two of one case key are a conflict. Equal
+  // hashes are compared by their names, in record order, so the earlier one is named first.
+  void EndRun() {
+    std::sort(run_.begin(), run_.end(), [](const RunName& a, const RunName& b) {
+      return a.hash != b.hash ? a.hash < b.hash : a.name < b.name;
+    });
+    for (std::size_t i = 0; i < run_.size() && !conflict_; ++i) {
+      for (std::size_t j = i + 1; j < run_.size() && run_[j].hash == run_[i].hash; ++j) {
+        const std::string earlier(RunNameOf(run_[i])), later(RunNameOf(run_[j]));
+        if (CaseKey(earlier) != CaseKey(later)) continue;
+        if (earlier == later) {
+          Conflict(Format(Translate("the catalogue names \"%s\" twice"),
+                          FilePath(current_, later)));
+        } else {
+          Conflict(DifferInCase(FilePath(current_, earlier), FilePath(current_, later)));
+        }
+        break;
+      }
+    }
+    run_.clear();
+    runNames_.clear();
+  }
+
+  std::string_view RunNameOf(const RunName& n) const {
+    return std::string_view(runNames_).substr(n.name, n.length);
+  }
 
   static std::string Key(std::uint32_t parent, std::string caseKey) {
     return caseKey.append(1, '\0').append(std::to_string(parent));
@@ -246,7 +281,10 @@ class NameCheck {
   std::uint32_t current_ = 0;
   std::string folderPath_;  // the current record's, decoded
   std::string fileName_;    // the last file's, decoded
-  std::unordered_map<std::string, std::string> runKeys_;  // case key: name, of its files
+  // The current folder record's files, 16 bytes and the name's bytes each.
+  std::vector<RunName> run_;
+  std::string runNames_;
+  bool keepTopNames_;
   std::vector<std::string> topNames_;
   std::optional<std::string> conflict_;
 };
@@ -255,7 +293,7 @@ class NameCheck {
 
 CheckedCatalogue CheckCatalogueIsSafe(OpenedPackage& package, CodePage& codePage,
                                       const CheckedRecordVisitor& take) {
-  NameCheck check(codePage);
+  NameCheck check(codePage, /*keepTopNames=*/static_cast<bool>(take));
   WalkCatalogue(package, [&](const CatalogueRecord& record) {
     const std::string& decoded =
         record.tag == kFolderRecord ? check.Folder(record.text) : check.File(record.text);

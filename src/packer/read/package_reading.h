@@ -49,7 +49,8 @@ std::string DecodedSafeFolder(CodePage& codePage, const std::string& raw);
 std::string DecodedSafeFile(CodePage& codePage, const std::string& folderPath,
                             const std::string& raw);
 
-// The first names of the catalogue's paths: the top folders and the root's files, decoded.
+// The first names of the catalogue's paths: the top folders and the root's files, decoded;
+// kept only for a reader that takes the records (below).
 struct CheckedCatalogue {
   std::vector<std::string> topNames;
 };
@@ -62,7 +63,7 @@ struct CheckedCatalogue {
 // (Windows would take them for one), and a file whose path is also a folder's or lies on the
 // way to one.
 // Walks the records once, and a second time for the files against the folders; keeps the
-// folders' names and those of one folder's files at a time.
+// folders' names (by case key) and those of one folder's files at a time.
 // take, when given, receives each record of the first walk with its text decoded, once that
 // text passed its own check, so that a reader decodes no name twice: the conflicts are known
 // only at the end, so it must do nothing on disk before this returns.
