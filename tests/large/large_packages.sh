@@ -134,7 +134,7 @@ rm -rf "$work/saida"
 #    1 GiB, read as one set natively and through both stubs.
 step "content in side files"
 mkdir -p "$big/zz" && : > "$big/zz/vazio.txt"
-required=$((2 * (2 * GiB + 200 * MiB + 13)))
+split_required=$((2 * (2 * GiB + 200 * MiB + 13)))
 for arch in x64 x86; do
   package=$work/partes-$arch.exe
   step "side files: pack and run, $arch"
@@ -146,9 +146,9 @@ for arch in x64 x86; do
   [ -e "$work/partes-$arch.004" ] && [ ! -e "$work/partes-$arch.006" ] ||
     fail "unexpected side files: $(ls "$work")"
   if [ "$arch" = x64 ]; then
-    check_natively "$package" "$big" "$required" 4
+    check_natively "$package" "$big" "$split_required" 4
   fi
-  through_stub "$package" "$big" "$required" Partes "$arch"
+  through_stub "$package" "$big" "$split_required" Partes "$arch"
   rm -f "$package" "$work/partes-$arch".00[1-9]
 done
 rm -rf "$big"

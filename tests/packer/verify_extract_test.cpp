@@ -2,6 +2,8 @@
 // would leave the destination and reports damaged payloads.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #ifdef __linux__
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -255,6 +257,22 @@ TEST(BrokenPackages, EveryCommandRefusesThemClearly) {
 }
 
 #ifdef __linux__
+// The peak memory of one command that succeeds, in KB above what this process had.
+std::optional<long> PeakMemoryAbove(const std::vector<std::string>& args) {
+  rusage self{};
+  getrusage(RUSAGE_SELF, &self);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!std::freopen("/dev/null", "w", stdout)) _exit(3);
+    _exit(RunCommandLine(args));
+  }
+  int status = 0;
+  rusage used{};
+  if (wait4(child, &status, 0, &used) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return std::nullopt;
+  return used.ru_maxrss - self.ru_maxrss;
+}
+
 // A catalogue of 2 million 2-byte folder records: list walks it and keeps none of them, so
 // its memory does not grow with the number of records (held in lists, they took ~110 MB).
 TEST(List, MemoryDoesNotGrowWithTheCatalogue) {
@@ -266,19 +284,31 @@ TEST(List, MemoryDoesNotGrowWithTheCatalogue) {
     for (int i = 0; i < 2000000; ++i) records += EncodeFolderRecord("");
     WriteBytes(temp / "p.exe", AssemblePackage("MZ-stub", h, records, Compress("")));
   }
-  rusage self{};
-  getrusage(RUSAGE_SELF, &self);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (!std::freopen("/dev/null", "w", stdout)) _exit(3);
-    _exit(RunCommandLine({"list", temp.Text("p.exe")}));
+  const std::optional<long> above = PeakMemoryAbove({"list", temp.Text("p.exe")});
+  ASSERT_TRUE(above.has_value());
+  EXPECT_LT(*above, 24 * 1024) << "KB";
+}
+
+// A million empty files in 10,000 folders: verify walks the catalogue for each of its checks
+// and keeps the folders' names alone (held in lists, the files took ~70 MB).
+TEST(Verify, MemoryDoesNotGrowWithTheFiles) {
+  TempFolder temp;
+  {
+    StoredHeader h;
+    h.Title = "t";
+    h.RequiredBytes = 0;
+    std::string records;
+    for (int folder = 0; folder < 10000; ++folder) {
+      records += EncodeFolderRecord("p" + std::to_string(folder % 50) + "\\m" +
+                                    std::to_string(folder));
+      for (int file = 0; file < 100; ++file)
+        records += EncodeFileRecord("f" + std::to_string(file) + ".js", 0, 0x585D6DBD);
+    }
+    WriteBytes(temp / "p.exe", AssemblePackage("MZ-stub", h, records, Compress("")));
   }
-  int status = 0;
-  rusage used{};
-  ASSERT_EQ(wait4(child, &status, 0, &used), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_LT(used.ru_maxrss, self.ru_maxrss + 24 * 1024) << "KB";
+  const std::optional<long> above = PeakMemoryAbove({"verify", temp.Text("p.exe")});
+  ASSERT_TRUE(above.has_value());
+  EXPECT_LT(*above, 24 * 1024) << "KB";
 }
 #endif
 
@@ -370,6 +400,39 @@ TEST(VerifyAndExtract, RefuseNamesThatCollideUpFront) {
       EXPECT_NE(outcome.err.find(row.message), std::string::npos) << command << ": " << outcome.err;
       EXPECT_EQ(test::Listing(temp.path()), std::vector<std::string>{"p.exe"}) << command;
     }
+  }
+}
+
+// What only looks like a collision is no fault: one file name in two folders, a folder
+// named by a record after a deeper one made it, a file named like a folder of another
+// folder, and names that differ only in case in different folders.
+TEST(VerifyAndExtract, AcceptNamesThatOnlyLookAlike) {
+  const std::string a = EncodeFileRecord("a.txt", 1, 0);
+  const struct {
+    const char* what;
+    std::string catalogue;
+    std::size_t files;
+  } rows[] = {
+      {"one name in two folders",
+       a + EncodeFolderRecord("d") + a + EncodeFolderRecord("d\\e") + a, 3},
+      {"a folder named after a deeper one",
+       EncodeFolderRecord("d\\e") + a + EncodeFolderRecord("d") + a, 2},
+      {"a file named like a folder elsewhere",
+       EncodeFolderRecord("x\\a.txt") + a + EncodeFolderRecord("y") + a, 2},
+      {"case differs across folders",
+       EncodeFolderRecord("d") + a + EncodeFolderRecord("e") + EncodeFileRecord("A.TXT", 1, 0), 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder temp;
+    StoredHeader h;
+    const std::string bodies(row.files, 'x');
+    h.RequiredBytes = static_cast<std::int32_t>(bodies.size());
+    WriteBytes(temp / "p.exe", AssemblePackage("MZ", h, row.catalogue, Compress(bodies)));
+    const auto verify = RunQuillspan({"verify", temp.Text("p.exe")});
+    EXPECT_EQ(verify.exitCode, 0) << verify.err;
+    const auto extract = RunQuillspan({"extract", temp.Text("p.exe"), temp.Text("destino")});
+    EXPECT_EQ(extract.exitCode, 0) << extract.err;
   }
 }
 

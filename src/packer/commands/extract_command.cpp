@@ -43,72 +43,52 @@ class Extractor {
   std::size_t Kept() const { return kept_; }
 
   std::size_t Run() {
-    const Catalogue& c = package_.catalogue;
     // Side files are checked whole before anything is created.
     const SideFileSet sideFiles(package_.source, package_.header, path_);
     sideFiles.CheckAll();
-    // Each name decoded once, and kept by the destination alone.
-    std::vector<std::string> folderTexts;
-    folderTexts.reserve(c.Folders.size());
-    std::vector<std::string> topNames;
-    for (const std::string& text : c.Folders) {
-      folderTexts.push_back(*codePage_.Decode(text));
-      const std::string& folder = folderTexts.back();
-      const std::size_t skip = folder.find_first_not_of("\\/");
-      if (skip != std::string::npos)
-        topNames.push_back(folder.substr(skip, folder.find_first_of("\\/", skip) - skip));
-    }
-    if (!c.Files.empty()) {
-      for (std::size_t i = 0; i < c.Files[0].Count(); ++i)
-        topNames.push_back(*codePage_.Decode(c.Files[0][i].Name));
-    }
-
-    StagedDestination destination(root_, topNames, existing_);
-    std::size_t fileCount = 0, nameBytes = 0;
-    for (const std::string& folder : folderTexts) nameBytes += folder.size();
-    for (const FileList& files : c.Files) {
-      fileCount += files.Count();
-      for (std::size_t i = 0; i < files.Count(); ++i) nameBytes += files[i].Name.size();
-    }
+    // Each name is decoded once, by the check, which hands it to the destination; the
+    // destination keeps it (one arena of names, small records) and this keeps 12 bytes a
+    // file for the payload. Nothing is done on disk before the whole catalogue is checked.
+    StagedDestination destination(root_, existing_);
     // Decoded names can be longer (UTF-8 of a code page's letters): a little room more.
-    destination.Reserve(fileCount, nameBytes + nameBytes / 8);
-    std::vector<std::uint32_t> folders;
-    folders.reserve(folderTexts.size());
-    for (const std::string& folder : folderTexts) folders.push_back(destination.AddFolder(folder));
-    folderTexts = {};
-    // Every name is checked in the destination before the first body is inflated.
-    std::vector<bool> written;  // false: an existing file kept
-    written.reserve(fileCount);
+    destination.Reserve(package_.files, package_.nameBytes + package_.nameBytes / 8);
+    std::vector<std::int64_t> sizes;
+    std::vector<std::int32_t> times;
+    sizes.reserve(package_.files);
+    times.reserve(package_.files);
     std::int64_t total = 0;
-    for (std::size_t folder = 0; folder < c.Files.size(); ++folder) {
-      const FileList& files = c.Files[folder];
-      for (std::size_t i = 0; i < files.Count(); ++i) {
-        total += files[i].Size;
-        written.push_back(destination.AddFile(folders[folder], *codePage_.Decode(files[i].Name)));
-      }
-    }
+    std::uint32_t folder = destination.AddFolder({});
+    const CheckedCatalogue checked = CheckCatalogueIsSafe(
+        package_, codePage_, [&](const CatalogueRecord& record, const std::string& decoded) {
+          if (record.tag == kFolderRecord) {
+            folder = destination.AddFolder(decoded);
+            return;
+          }
+          total += record.size;
+          sizes.push_back(record.size);
+          times.push_back(record.age);
+          destination.AddFile(folder, decoded);
+        });
+    // Every name is looked at in the destination before the first body is inflated.
+    destination.Open(checked.topNames);
 
     // The payload begins at DataStart, even after a catalogue record that ran past it.
     PayloadPipe payload =
         sideFiles.Any()
             ? PayloadPipe([&] { return sideFiles.OpenPayload(path_); })
             : PayloadPipe(path_, package_.header.DataStart, package_.header.TrailerStart);
-    std::uint32_t place = 0;
     std::size_t count = 0;
     {
       ProgressBar bar(total, Translate("extracting"), !quiet_);
       const auto advance = [&](std::int64_t n) { bar.Advance(n); };
-      for (std::size_t folder = 0; folder < c.Files.size(); ++folder) {
-        const FileList& files = c.Files[folder];
-        for (std::size_t i = 0; i < files.Count(); ++i, ++place) {
-          if (!written[place]) {
-            PassOver(payload, files[i], destination, place, advance);
-            ++kept_;
-            continue;
-          }
-          WriteFile(payload, files[i], destination, place, advance);
-          ++count;
+      for (std::uint32_t place = 0; place < sizes.size(); ++place) {
+        if (destination.IsKept(place)) {
+          PassOver(payload, sizes[place], destination, place, advance);
+          ++kept_;
+          continue;
         }
+        WriteFile(payload, sizes[place], times[place], destination, place, advance);
+        ++count;
       }
     }
     CheckStreamEnd(payload);
@@ -129,11 +109,11 @@ class Extractor {
 
   // The body of a file whose existing copy is kept: read through, so that the stream is
   // checked whole all the same.
-  static void PassOver(PayloadPipe& payload, const CatalogueEntry& entry,
+  static void PassOver(PayloadPipe& payload, std::int64_t size,
                        const StagedDestination& destination, std::uint32_t file,
                        const Advance& advance) {
     try {
-      TakeBody(payload, entry.Size, [&](std::span<const unsigned char> piece) {
+      TakeBody(payload, size, [&](std::span<const unsigned char> piece) {
         advance(static_cast<std::int64_t>(piece.size()));
       });
     } catch (const PackageError& e) {
@@ -141,25 +121,25 @@ class Extractor {
     }
   }
 
-  void WriteFile(PayloadPipe& payload, const CatalogueEntry& entry,
+  void WriteFile(PayloadPipe& payload, std::int64_t size, std::int32_t dosTime,
                  StagedDestination& destination, std::uint32_t file, const Advance& advance) {
-    if (entry.Size <= kSmallBody) {
+    if (size <= kSmallBody) {
       std::string body;
-      body.reserve(static_cast<std::size_t>(entry.Size));
+      body.reserve(static_cast<std::size_t>(size));
       try {
-        TakeBody(payload, entry.Size, [&](std::span<const unsigned char> piece) {
+        TakeBody(payload, size, [&](std::span<const unsigned char> piece) {
           body.append(reinterpret_cast<const char*>(piece.data()), piece.size());
           advance(static_cast<std::int64_t>(piece.size()));
         });
       } catch (const PackageError& e) {
         Damaged(e, destination.InPackage(file));
       }
-      destination.WriteWholeBody(file, std::move(body), times_.UnixSeconds(entry.DosTime));
+      destination.WriteWholeBody(file, std::move(body), times_.UnixSeconds(dosTime));
       return;
     }
     destination.BeginBody(file);
     try {
-      TakeBody(payload, entry.Size, [&](std::span<const unsigned char> piece) {
+      TakeBody(payload, size, [&](std::span<const unsigned char> piece) {
         destination.WriteBody(
             std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
         advance(static_cast<std::int64_t>(piece.size()));
@@ -167,7 +147,7 @@ class Extractor {
     } catch (const PackageError& e) {
       Damaged(e, destination.InPackage(file));
     }
-    const std::optional<std::int64_t> modified = times_.UnixSeconds(entry.DosTime);
+    const std::optional<std::int64_t> modified = times_.UnixSeconds(dosTime);
     if (!destination.EndBody(modified.value_or(0)) || !modified) {
       const std::string warning = Format(Translate("warning: the time of \"%s\" could not be set"),
                                          Utf8FromPath(destination.Shown(file)));
@@ -210,8 +190,6 @@ int RunExtract(const ExtractOptions& o) {
   const InterruptWatch watch;
   CodePage codePage(o.codePage);
   const auto package = OpenPackage(PathFromUtf8(o.package));
-  // Everything is checked before anything is created.
-  CheckCatalogueIsSafe(package->catalogue, codePage);
   const std::filesystem::path root = PathFromUtf8(o.destination);
   Extractor extractor(PathFromUtf8(o.package), *package, codePage, root, o.existing, o.quiet);
   const std::size_t count = extractor.Run();

@@ -3,7 +3,7 @@
 
 #include "package/errors.h"
 #include "package/format.h"
-#include "package/payload_walk.h"
+#include "package/zlib_reader.h"
 #include "package/record_reader.h"
 #include "packer/commands/commands.h"
 #include "packer/i18n/packer_error.h"
@@ -18,11 +18,6 @@
 
 namespace quillspan::packer {
 namespace {
-
-// The walk's current file as the user sees it: its folder and name.
-std::string ShownFile(const Catalogue& c, const PayloadWalk& walk, CodePage& codePage) {
-  return ShownFolder(codePage, c.Folders[walk.FolderIndex()]) + Shown(codePage, walk.File().Name);
-}
 
 bool AllZero(ByteSource& source, std::int64_t from, std::int64_t to) {
   char bytes[kPackageAlignment];
@@ -59,44 +54,51 @@ struct Progress {
 
 // Every body must come out whole, then the zlib stream must end (its Adler-32 checked)
 // where the trailer begins, or before it with nothing but the packer's zero padding between.
-void CheckPayload(OpenedPackage& package, CodePage& codePage, Progress& progress) {
+// The catalogue is walked again alongside the payload, which is read through a second
+// handle: no record is kept.
+void CheckPayload(OpenedPackage& package, const std::filesystem::path& path, CodePage& codePage,
+                  Progress& progress) {
   const PackageHeader& h = package.header;
-  const Catalogue& c = package.catalogue;
-  std::int64_t total = 0;
-  for (const FileList& files : c.Files) {
-    for (std::size_t i = 0; i < files.Count(); ++i) total += files[i].Size;
-  }
-
-  const SideFileSet sideFiles(package.source, h, package.path);
+  const std::int64_t total = package.totalSize;
+  const SideFileSet sideFiles(package.source, h, path);
   sideFiles.CheckAll();
-  package.source.Seek(h.DataStart);
+  FileSource file(path);
+  file.Seek(h.DataStart);
   const std::int64_t trailer = h.TrailerStart;
   std::unique_ptr<ByteSource> spanned;
-  if (sideFiles.Any()) spanned = sideFiles.OpenPayload(package.path);
-  LimitedSource limited(package.source, trailer);
+  if (sideFiles.Any()) spanned = sideFiles.OpenPayload(path);
+  LimitedSource limited(file, trailer);
   ByteSource& payload = spanned ? *spanned : static_cast<ByteSource&>(limited);
-  PayloadWalk walk(payload, c);
+  ZlibReader stream(payload);
   ProgressBar bar(total, Translate("verifying"), !progress.quiet);
   const auto advance = [&](const void*, std::size_t n) {
     bar.Advance(static_cast<std::int64_t>(n));
   };
-  while (walk.NextFile()) {
+  std::string folder;  // the current folder record's text, as stored
+  WalkCatalogue(package, [&](const CatalogueRecord& record) {
+    if (record.tag == kFolderRecord) {
+      folder = record.text;
+      return true;
+    }
+    const auto shown = [&] { return ShownFolder(codePage, folder) + Shown(codePage, record.text); };
     progress.insideBody = true;
     try {
-      walk.WriteBody(advance);
+      TransferBody(stream, record.size, advance);
     } catch (const PayloadCutOffError&) {
       throw DamagedPackageError(
-          Format(Translate("the compressed data ends before the end of \"%s\""),
-                 ShownFile(c, walk, codePage)));
+          Format(Translate("the compressed data ends before the end of \"%s\""), shown()));
     } catch (const ZlibError& e) {
       throw DamagedPackageError(Format(Translate("damaged compressed data in \"%s\" (%s)"),
-                                       ShownFile(c, walk, codePage), PackageErrorText(e)));
+                                       shown(), PackageErrorText(e)));
     }
     progress.insideBody = false;
     ++progress.filesChecked;
-  }
+    return true;
+  });
   try {
-    walk.CheckEnd();
+    char extra;
+    if (stream.Read(&extra, 1) != 0) throw PayloadTooLongError();
+    if (!stream.Finished()) throw PayloadCutOffError("the compressed data does not end");
   } catch (const PayloadTooLongError&) {
     throw DamagedPackageError(
         Translate("the compressed data has more bytes than the catalogue says"));
@@ -107,7 +109,7 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage, Progress& progress
     throw DamagedPackageError(Translate("the compressed data ends before its end"));
   }
   progress.streamChecked = true;
-  const std::int64_t end = h.DataStart + walk.CompressedLength();
+  const std::int64_t end = h.DataStart + stream.CompressedBytesUsed();
   if (sideFiles.Any()) {
     CheckSplitEnd(package.source, sideFiles.Table(), end, spanned->Size());
   } else if (end > trailer || trailer - end >= kPackageAlignment ||
@@ -122,53 +124,59 @@ void CheckPayload(OpenedPackage& package, CodePage& codePage, Progress& progress
   }
 }
 
-void CheckPackage(OpenedPackage& package, CodePage& codePage, Progress& progress) {
+void CheckPackage(OpenedPackage& package, const std::filesystem::path& path, CodePage& codePage,
+                  Progress& progress) {
   const PackageHeader& h = package.header;
   if (package.catalogueEnd != h.DataStart) {
     throw DamagedPackageError(
         Format(Translate("the last record of the catalogue ends at %s, but the data begins at %s"),
                package.catalogueEnd, h.DataStart));
   }
-  CheckCatalogueIsSafe(package.catalogue, codePage);
-  CheckPayload(package, codePage, progress);
+  CheckCatalogueIsSafe(package, codePage);
+  CheckPayload(package, path, codePage, progress);
 }
 
-// error: what ended the checks; nothing when the package is whole.
-void VerifyAsJson(const OpenedPackage& package, CodePage& codePage, const std::string& path,
+// error: what ended the checks; nothing when the package is whole. The catalogue is walked
+// once for the folders and once for the files, as list does.
+void VerifyAsJson(OpenedPackage& package, CodePage& codePage, const std::string& path,
                   const Progress& progress, const std::optional<std::string>& error) {
-  const Catalogue& c = package.catalogue;
   JsonWriter json = StdoutJsonWriter();
   BeginPackageDocument(json, path, codePage, package.header, package.catalogueEnd);
   json.Key("folders");
   json.BeginArray();
-  for (std::size_t i = 1; i < c.Folders.size(); ++i)
-    json.String(ShownFolder(codePage, c.Folders[i]));
+  WalkCatalogue(package, [&](const CatalogueRecord& record) {
+    if (record.tag == kFolderRecord) json.String(ShownFolder(codePage, record.text));
+    return true;
+  });
   json.EndArray();
 
   json.Key("files");
   json.BeginArray();
   std::size_t number = 0;
-  for (std::size_t folder = 0; folder < c.Files.size(); ++folder) {
-    const std::string shownFolder = ShownFolder(codePage, c.Folders[folder]);
-    for (std::size_t i = 0; i < c.Files[folder].Count(); ++i, ++number) {
-      const CatalogueEntry& file = c.Files[folder][i];
-      json.BeginObject();
-      WriteFileFields(json, codePage, shownFolder, file.Name, file.Size, file.DosTime);
-      // Whole and covered by the check value; whole, but the check value was never
-      // right; the one the stream failed in; never reached.
-      if (!error || progress.streamChecked) {
-        json.Field("result", "ok");
-      } else if (number < progress.filesChecked) {
-        json.Field("result", "unverified");
-      } else if (number == progress.filesChecked && progress.insideBody) {
-        json.Field("result", "damaged");
-        json.Field("error", *error);
-      } else {
-        json.Field("result", "not read");
-      }
-      json.EndObject();
+  std::string shownFolder;  // the root's is empty
+  WalkCatalogue(package, [&](const CatalogueRecord& record) {
+    if (record.tag == kFolderRecord) {
+      shownFolder = ShownFolder(codePage, record.text);
+      return true;
     }
-  }
+    json.BeginObject();
+    WriteFileFields(json, codePage, shownFolder, record.text, record.size, record.age);
+    // Whole and covered by the check value; whole, but the check value was never
+    // right; the one the stream failed in; never reached.
+    if (!error || progress.streamChecked) {
+      json.Field("result", "ok");
+    } else if (number < progress.filesChecked) {
+      json.Field("result", "unverified");
+    } else if (number == progress.filesChecked && progress.insideBody) {
+      json.Field("result", "damaged");
+      json.Field("error", *error);
+    } else {
+      json.Field("result", "not read");
+    }
+    json.EndObject();
+    ++number;
+    return true;
+  });
   json.EndArray();
   json.Field("result", error ? "error" : "ok");
   if (error) json.Field("error", *error);
@@ -180,14 +188,15 @@ void VerifyAsJson(const OpenedPackage& package, CodePage& codePage, const std::s
 
 int RunVerify(const VerifyOptions& o) {
   CodePage codePage(o.codePage);
-  const auto package = OpenPackage(PathFromUtf8(o.package));
+  const std::filesystem::path path = PathFromUtf8(o.package);
+  const auto package = OpenPackage(path);
   Progress progress;
   progress.quiet = o.quiet || o.json;
   if (o.json) {
     // A damaged package still gets its document, the error in it; the error then goes on to
     // stderr and the exit status like any other.
     try {
-      CheckPackage(*package, codePage, progress);
+      CheckPackage(*package, path, codePage, progress);
     } catch (const DamagedPackageError& e) {
       VerifyAsJson(*package, codePage, o.package, progress, std::string(e.what()));
       throw;
@@ -199,11 +208,10 @@ int RunVerify(const VerifyOptions& o) {
     return 0;
   }
 
-  CheckPackage(*package, codePage, progress);
+  CheckPackage(*package, path, codePage, progress);
   if (o.quiet) return 0;
-  std::size_t files = 0;
-  for (const FileList& list : package->catalogue.Files) files += list.Count();
-  const std::size_t folders = package->catalogue.Folders.size() - 1;
+  const std::size_t files = package->files;
+  const std::size_t folders = package->folders;
   const auto bytes = static_cast<std::uint64_t>(package->header.RequiredBytes);
   // TRANSLATORS: the package, then "12 files", "3 folders" and "5 bytes".
   const std::string line =

@@ -107,15 +107,18 @@ const FolderHandle* StagedDestination::LevelChain::Get(std::uint32_t node, std::
   return open_.empty() ? baseHandle_ : &open_.back().second;
 }
 
-StagedDestination::StagedDestination(const fs::path& root, const std::vector<std::string>& topNames,
-                                     ExistingFiles existing)
+StagedDestination::StagedDestination(const fs::path& root, ExistingFiles existing)
     : root_(root), existing_(existing) {
+  nodes_.push_back(Node{kRoot, 0, 0, Place::Existing, false, 0, 0});
+}
+
+void StagedDestination::Open(const std::vector<std::string>& topNames) {
   {
     const auto hold = InterruptHold();
     // Outermost first, so the levels made are in order whatever stops the loop. These are
     // the user's own path, above the destination: made by name.
     std::vector<fs::path> missing;
-    for (fs::path level = root; !level.empty(); level = level.parent_path()) {
+    for (fs::path level = root_; !level.empty(); level = level.parent_path()) {
       std::error_code error;
       if (fs::symlink_status(level, error).type() != fs::file_type::not_found) break;
       missing.insert(missing.begin(), level);
@@ -132,23 +135,25 @@ StagedDestination::StagedDestination(const fs::path& root, const std::vector<std
     for (const fs::path& level : missing) {
       std::error_code error;
       if (!fs::create_directory(level, error) || error) {
-        Fail(N_("the destination folder \"%s\" cannot be created: %s"), root,
+        Fail(N_("the destination folder \"%s\" cannot be created: %s"), root_,
              error ? error : std::make_error_code(std::errc::file_exists));
       }
       rootLevelsMade_.push_back(level);
     }
   }
-  // The root as the user named it may be a link to a folder; only below it are links
+  // The root_ as the user named it may be a link to a folder; only below it are links
   // refused.
-  if (const std::error_code error = FolderHandle::OpenPath(root, rootHandle_)) {
-    Fail(N_("the destination folder \"%s\" cannot be created: %s"), root, error);
+  if (const std::error_code error = FolderHandle::OpenPath(root_, rootHandle_)) {
+    Fail(N_("the destination folder \"%s\" cannot be created: %s"), root_, error);
   }
-  nodes_.push_back(Node{kRoot, 0, 0, Place::Existing, false, 0, rootHandle_.Device()});
+  nodes_[kRoot].device = rootHandle_.Device();
   destination_ = std::make_unique<LevelChain>(*this, kRoot, &rootHandle_, true);
   RemoveLeftovers(rootHandle_, kRoot);
   MakeArea(kRoot, topNames);
   removeStaging_.Set([this] { RemoveStaging(/*byOwner=*/false); });
   undoMoves_.Set([this] { UndoMoves(); });
+  for (std::uint32_t node = 1; node < nodes_.size(); ++node) PlaceLevel(node);
+  for (std::uint32_t file = 0; file < files_.size(); ++file) LookAtFile(file);
 }
 
 StagedDestination::~StagedDestination() {
@@ -174,7 +179,7 @@ StagedDestination::~StagedDestination() {
 }
 
 void StagedDestination::CloseLevels() {
-  destination_->Clear();
+  if (destination_) destination_->Clear();
   for (Area& area : areas_) area.staged->Clear();
 }
 
@@ -283,24 +288,27 @@ const FolderHandle& StagedDestination::StagedIn(std::vector<std::unique_ptr<Leve
 }
 
 std::uint32_t StagedDestination::AddLevel(std::uint32_t parent, std::string_view name) {
-#ifdef _WIN32
-  std::string key = CaseKey(name);
-#else
   std::string key(name);
-#endif
   key.append(1, '\0').append(std::to_string(parent));
   if (const auto found = nodeKeys_.find(key); found != nodeKeys_.end()) return found->second;
-
-  const Node& above = nodes_[parent];
-  Node node{parent, static_cast<std::uint32_t>(names_.size()),
-            static_cast<std::uint16_t>(name.size()), Place::New, false, above.area, 0};
-  names_.append(name);
   const auto index = static_cast<std::uint32_t>(nodes_.size());
+  nodes_.push_back(Node{parent, static_cast<std::uint32_t>(names_.size()),
+                        static_cast<std::uint16_t>(name.size()), Place::New, false, 0, 0});
+  names_.append(name);
+  nodeKeys_.emplace(std::move(key), index);
+  return index;
+}
+
+void StagedDestination::PlaceLevel(std::uint32_t index) {
+  Node& node = nodes_[index];
+  const Node& above = nodes_[node.parent];
+  const std::string name(NodeName(node));
+  node.area = above.area;
   // Below a folder the destination lacks, nothing is there to look at.
   if (above.place == Place::Existing) {
-    const FolderHandle& folder = Destination(parent);
+    const FolderHandle& folder = Destination(node.parent);
     const EntryLook look = folder.Look(name);
-    const fs::path shown = Below(parent) / PathFromUtf8(name);
+    const fs::path shown = Below(node.parent) / PathFromUtf8(name);
     if (look.error) Fail(N_("the folder \"%s\" cannot be read: %s"), shown, look.error);
     switch (look.kind) {
       case EntryKind::Missing:
@@ -316,20 +324,17 @@ std::uint32_t StagedDestination::AddLevel(std::uint32_t parent, std::string_view
         Fail(N_("the folder \"%s\" cannot be created"), shown);
     }
   }
-  nodes_.push_back(node);
-  nodeKeys_.emplace(std::move(key), index);
   if (node.place == Place::Existing && node.device != above.device) {
     // A mount point: a rename from the root's staging folder cannot reach it.
-    nodes_[index].area = static_cast<std::uint32_t>(areas_.size());
+    node.area = static_cast<std::uint32_t>(areas_.size());
     RemoveLeftovers(Destination(index), index);
     MakeArea(index, {});
-    return index;
+    return;
   }
-  const FolderHandle& stagedParent = Staged(parent);
+  const FolderHandle& stagedParent = Staged(node.parent);
   if (const std::error_code error = stagedParent.MakeFolder(name)) {
     Fail(N_("the folder \"%s\" cannot be created: %s"), Below(index), error);
   }
-  return index;
 }
 
 void StagedDestination::Reserve(std::size_t files, std::size_t nameBytes) {
@@ -349,20 +354,21 @@ std::uint32_t StagedDestination::AddFolder(std::string_view relative) {
   return node;
 }
 
-bool StagedDestination::AddFile(std::uint32_t folder, std::string_view name) {
-  File file{folder, static_cast<std::uint32_t>(names_.size()),
-            static_cast<std::uint16_t>(name.size()), kInNewFolder};
+void StagedDestination::AddFile(std::uint32_t folder, std::string_view name) {
+  files_.push_back(File{folder, static_cast<std::uint32_t>(names_.size()),
+                        static_cast<std::uint16_t>(name.size()), kInNewFolder});
   names_.append(name);
-  files_.push_back(file);
-  File& f = files_.back();
-  if (nodes_[folder].place != Place::Existing) return true;
-  const EntryLook look = Destination(folder).Look(name);
-  const auto index = static_cast<std::uint32_t>(files_.size() - 1);
+}
+
+void StagedDestination::LookAtFile(std::uint32_t index) {
+  File& f = files_[index];
+  if (nodes_[f.node].place != Place::Existing) return;
+  const EntryLook look = Destination(f.node).Look(NameOf(f.name, f.nameLength));
   if (look.error) Fail(N_("the file \"%s\" cannot be read: %s"), Shown(index), look.error);
   switch (look.kind) {
     case EntryKind::Missing:
       f.state = kNew;
-      return true;
+      return;
     case EntryKind::Link:
       FailLink(Shown(index));
     case EntryKind::Folder:
@@ -373,10 +379,10 @@ bool StagedDestination::AddFile(std::uint32_t folder, std::string_view name) {
   switch (existing_) {
     case ExistingFiles::Overwrite:
       f.state = kReplace;
-      return true;
+      return;
     case ExistingFiles::Keep:
       f.state = kSkip;
-      return false;
+      return;
     case ExistingFiles::Refuse:
       break;
   }

@@ -36,11 +36,9 @@ namespace quillspan::packer {
 
 class StagedDestination {
  public:
-  // Makes the missing levels of root, removes the staging folders that runs which are gone
-  // left there (saying so on stderr), then makes its own, named unlike any of topNames (the
-  // first names of the catalogue's paths). Throws OutputError.
-  StagedDestination(const std::filesystem::path& root, const std::vector<std::string>& topNames,
-                    ExistingFiles existing);
+  // Nothing is done on disk until Open: the names are taken first, so that the package's
+  // checks can judge them all before anything is created.
+  StagedDestination(const std::filesystem::path& root, ExistingFiles existing);
   // Without Commit: removes the staging folders, and the levels of root it made.
   ~StagedDestination();
   StagedDestination(const StagedDestination&) = delete;
@@ -49,11 +47,19 @@ class StagedDestination {
   // Room for this many files and bytes of their names, so the records do not grow by steps.
   void Reserve(std::size_t files, std::size_t nameBytes);
   // A catalogue folder, its levels separated by '\' or '/', relative to root (empty: root
-  // itself): looked at in the destination, made in staging. Returns its number for AddFile.
+  // itself). Returns its number for AddFile.
   std::uint32_t AddFolder(std::string_view relative);
-  // A file of a folder added before, looked at in the destination. Files are numbered in
-  // the order they are added, from 0. False when an existing file there is to be kept.
-  bool AddFile(std::uint32_t folder, std::string_view name);
+  // A file of a folder added before. Files are numbered in the order they are added, from 0.
+  void AddFile(std::uint32_t folder, std::string_view name);
+
+  // Makes the missing levels of root, removes the staging folders that runs which are gone
+  // left there (saying so on stderr), then makes its own, named unlike any of topNames (the
+  // first names of the catalogue's paths); then looks at each folder and file in the
+  // destination and makes the folders in staging. Throws OutputError.
+  void Open(const std::vector<std::string>& topNames);
+  // After Open: an existing file that is to be kept (--skip-existing), whose body is not
+  // written.
+  bool IsKept(std::uint32_t file) const { return files_[file].state == kSkip; }
 
   // The body of file number `file` (one AddFile said true for), into staging.
   void BeginBody(std::uint32_t file);
@@ -136,6 +142,8 @@ class StagedDestination {
   std::filesystem::path ShownFolder(std::uint32_t node) const;  // relative to root
   std::filesystem::path Below(std::uint32_t node) const;        // the user's path of it
   std::uint32_t AddLevel(std::uint32_t parent, std::string_view name);
+  void PlaceLevel(std::uint32_t node);
+  void LookAtFile(std::uint32_t file);
   void MakeArea(std::uint32_t anchor, const std::vector<std::string>& avoid);
   void RemoveLeftovers(const FolderHandle& folder, std::uint32_t node);
   const FolderHandle& Destination(std::uint32_t node);
