@@ -11,7 +11,10 @@
 #include <ctime>
 #endif
 
+#include <chrono>
+
 #include "package/dos_time.h"
+#include "packer/files/modified_time.h"
 #include "packer/i18n/packer_error.h"
 #include "packer/i18n/text_format.h"
 #include "packer/i18n/translation.h"
@@ -61,26 +64,6 @@ std::int32_t DosTimeOfModification(std::int64_t modified, std::optional<std::int
                                  local.wSecond});
 }
 
-bool SetFileDosTime(const std::filesystem::path& path, std::int32_t age) {
-  const DosDateTime t = UnpackDosTime(age);
-  SYSTEMTIME local{};
-  local.wYear = static_cast<WORD>(t.year);
-  local.wMonth = static_cast<WORD>(t.month);
-  local.wDay = static_cast<WORD>(t.day);
-  local.wHour = static_cast<WORD>(t.hour);
-  local.wMinute = static_cast<WORD>(t.minute);
-  local.wSecond = static_cast<WORD>(t.second);
-  SYSTEMTIME utc;
-  FILETIME written;
-  if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) ||
-      !SystemTimeToFileTime(&utc, &written)) {
-    return false;
-  }
-  win::UniqueFile file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-  return file && SetFileTime(file.get(), nullptr, nullptr, &written);
-}
 
 #else
 
@@ -104,26 +87,18 @@ std::int32_t DosTimeOfModification(std::int64_t modified, std::optional<std::int
                                  local.tm_hour, local.tm_min, local.tm_sec});
 }
 
-bool SetFileDosTime(const std::filesystem::path& path, std::int32_t age) {
-  const DosDateTime t = UnpackDosTime(age);
-  std::tm local{};
-  local.tm_year = t.year - 1900;
-  local.tm_mon = t.month - 1;
-  local.tm_mday = t.day;
-  local.tm_hour = t.hour;
-  local.tm_min = t.minute;
-  local.tm_sec = t.second;
-  local.tm_isdst = -1;  // whatever summer time held on that day
-  const std::time_t when = std::mktime(&local);
-  if (when == static_cast<std::time_t>(-1)) return false;
-  struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = when;
-  times[1].tv_nsec = 0;
-  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
-}
 
 #endif
+
+// By extract's own conversion, so that what is set here is what extract sets.
+bool SetFileDosTime(const std::filesystem::path& path, std::int32_t age) {
+  const std::optional<std::int64_t> seconds = ModifiedTimes().UnixSeconds(age);
+  if (!seconds) return false;
+  const auto when = std::chrono::file_clock::from_sys(
+      std::chrono::sys_seconds(std::chrono::seconds(*seconds)));
+  std::error_code error;
+  std::filesystem::last_write_time(path, when, error);
+  return !error;
+}
 
 }  // namespace quillspan::packer
