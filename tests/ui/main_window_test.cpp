@@ -43,6 +43,22 @@ class MainWindowTest : public ::testing::Test {
     test::WriteFileBytes(path, AssemblePackage("MZ", header, "", Compress("")));
     return path;
   }
+  // A package whose one file, setup.exe, is the launch probe, started and awaited.
+  std::wstring MakeProbePackage() {
+    const std::string probe = test::ReadFileBytes(testing::ProgramFolder() + L"launch_probe.exe");
+    StoredHeader header;
+    header.RequiredBytes = static_cast<std::int32_t>(probe.size());
+    header.Program = "setup.exe";
+    header.WaitForProgram = 1;
+    header.Title = "Instalador";
+    const std::wstring path = folder / L"instalador.exe";
+    test::WriteFileBytes(
+        path, AssemblePackage("MZ", header,
+                              EncodeFileRecord("setup.exe", static_cast<std::int32_t>(probe.size()),
+                                               0x586568E4),
+                              Compress(probe)));
+    return path;
+  }
   HWND Control(int id) const { return GetDlgItem(window->Handle(), id); }
   void Open(const std::string& program = "setup.exe", std::int32_t requiredBytes = 39363421,
             const std::string& defaultFolder = {},
@@ -308,19 +324,7 @@ DWORD shellResult = 0;  // 0: the real shell start
 int shellStarts = 0;
 
 TEST_F(MainWindowTest, EachStartResultGivesItsMessageAndElevationGoesThroughTheShell) {
-  const std::string probe = test::ReadFileBytes(testing::ProgramFolder() + L"launch_probe.exe");
-  StoredHeader header;
-  header.RequiredBytes = static_cast<std::int32_t>(probe.size());
-  header.Program = "setup.exe";
-  header.WaitForProgram = 1;
-  header.Title = "Instalador";
-  const std::wstring package = folder / L"instalador.exe";
-  test::WriteFileBytes(
-      package,
-      AssemblePackage(
-          "MZ", header,
-          EncodeFileRecord("setup.exe", static_cast<std::int32_t>(probe.size()), 0x586568E4),
-          Compress(probe)));
+  const std::wstring package = MakeProbePackage();
   LaunchServices services = SystemLaunchServices();
   services.CreateProgramProcess = [](const wchar_t* path, wchar_t* commandLine,
                                      const wchar_t* folder, HANDLE* process) {
@@ -399,19 +403,7 @@ TEST_F(MainWindowTest, EachStartResultGivesItsMessageAndElevationGoesThroughTheS
 // stays open, offers nothing but closing, and closing asks message 34, never 35.
 TEST_F(MainWindowTest, AFailedWaitLeavesOnlyClosingWithMessage34) {
   testing::ProbeHold hold;
-  const std::string probe = test::ReadFileBytes(testing::ProgramFolder() + L"launch_probe.exe");
-  StoredHeader header;
-  header.RequiredBytes = static_cast<std::int32_t>(probe.size());
-  header.Program = "setup.exe";
-  header.WaitForProgram = 1;
-  header.Title = "Instalador";
-  const std::wstring package = folder / L"instalador.exe";
-  test::WriteFileBytes(
-      package,
-      AssemblePackage(
-          "MZ", header,
-          EncodeFileRecord("setup.exe", static_cast<std::int32_t>(probe.size()), 0x586568E4),
-          Compress(probe)));
+  const std::wstring package = MakeProbePackage();
   LaunchServices failing = SystemLaunchServices();
   failing.WaitForAny = [](DWORD, const HANDLE*) { return WAIT_FAILED; };
   window = std::make_unique<MainWindow>(package, failing);

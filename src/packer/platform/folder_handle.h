@@ -79,6 +79,9 @@ class FolderHandle {
   friend std::error_code LinkFile(const FolderHandle&, std::string_view, const FolderHandle&,
                                   std::string_view);
   struct State;
+#ifndef _WIN32
+  std::error_code Adopt(int fd);
+#endif
   std::unique_ptr<State> state_;
 };
 

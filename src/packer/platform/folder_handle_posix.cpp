@@ -65,17 +65,22 @@ bool FolderHandle::StillHolds(std::string_view name, const FolderHandle& level) 
 void FolderHandle::CloseForUndo() const {}
 std::uint64_t FolderHandle::Device() const { return state_ ? state_->device : 0; }
 
-std::error_code FolderHandle::OpenPath(const std::filesystem::path& path, FolderHandle& out) {
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Errno();
+// Takes an open folder's descriptor, with the identity that StillInPlace compares.
+std::error_code FolderHandle::Adopt(int fd) {
   auto state = std::make_unique<State>();
   state->fd = fd;
   struct stat st;
   if (fstat(fd, &st) != 0) return Errno();
   state->device = st.st_dev;
   state->inode = st.st_ino;
-  out.state_ = std::move(state);
+  state_ = std::move(state);
   return Ok();
+}
+
+std::error_code FolderHandle::OpenPath(const std::filesystem::path& path, FolderHandle& out) {
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Errno();
+  return out.Adopt(fd);
 }
 
 EntryLook FolderHandle::Look(std::string_view name) const {
@@ -91,8 +96,8 @@ EntryLook FolderHandle::Look(std::string_view name) const {
   return look;
 }
 
-std::error_code FolderHandle::OpenChild(std::string_view name, FolderHandle& out,
-                                        EntryKind& found, bool) const {
+std::error_code FolderHandle::OpenChild(std::string_view name, FolderHandle& out, EntryKind& found,
+                                        bool) const {
   const std::string c = C(name);
   const int fd = openat(state_->fd, c.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
@@ -102,15 +107,9 @@ std::error_code FolderHandle::OpenChild(std::string_view name, FolderHandle& out
     found = look.kind;
     return error;
   }
-  auto state = std::make_unique<State>();
-  state->fd = fd;
-  struct stat st;
-  if (fstat(fd, &st) != 0) return Errno();
-  state->device = st.st_dev;
-  state->inode = st.st_ino;
-  out.state_ = std::move(state);
-  found = EntryKind::Folder;
-  return Ok();
+  const std::error_code error = out.Adopt(fd);
+  if (!error) found = EntryKind::Folder;
+  return error;
 }
 
 std::error_code FolderHandle::MakeFolder(std::string_view name) const {
